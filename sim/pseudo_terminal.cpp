@@ -1,0 +1,117 @@
+#include "sim/pseudo_terminal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+using Clock = std::chrono::steady_clock;
+
+PseudoTerminal::PseudoTerminal()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0)
+        return;
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+        closeMaster();
+        return;
+    }
+    const char* name = ptsname(m_master);
+    if (!name) {
+        closeMaster();
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (m_slave < 0) {
+        closeMaster();
+        return;
+    }
+    termios tio{};
+    tcgetattr(m_slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+    const int flags = fcntl(m_master, F_GETFL);
+    fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    closeSlave();
+    closeMaster();
+}
+
+void PseudoTerminal::closeMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+void PseudoTerminal::closeSlave()
+{
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_slave = -1;
+}
+
+std::vector<uint8_t> PseudoTerminal::readSome(std::chrono::milliseconds timeout)
+{
+    std::vector<uint8_t> out;
+    if (m_master < 0)
+        return out;
+    pollfd pfd{m_master, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+    if (ready <= 0 || !(pfd.revents & POLLIN))
+        return out;
+    uint8_t buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    return out;
+}
+
+std::vector<uint8_t> PseudoTerminal::readFrame(std::chrono::milliseconds timeout,
+                                               std::chrono::milliseconds silence)
+{
+    std::vector<uint8_t> frame = readSome(timeout);
+    const auto deadline = Clock::now() + timeout;
+    while (!frame.empty() && Clock::now() < deadline) {
+        auto more = readSome(silence);
+        if (more.empty())
+            break;
+        frame.insert(frame.end(), more.begin(), more.end());
+    }
+    return frame;
+}
+
+bool PseudoTerminal::writeAll(const std::vector<uint8_t>& bytes)
+{
+    return writeAll(bytes.data(), bytes.size());
+}
+
+bool PseudoTerminal::writeAll(const uint8_t* data, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        if (m_master < 0)
+            return false;
+        const ssize_t n = ::write(m_master, data + done, count - done);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) {
+                pollfd pfd{m_master, POLLOUT, 0};
+                ::poll(&pfd, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}

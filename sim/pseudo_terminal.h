@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+// A pseudo-terminal pair: the program opens the slave side by its path as a
+// serial port; the simulator (or a test) talks on the master side. The slave
+// side is put in raw mode at creation and kept open here, so the line stays
+// usable while the program closes and reopens its port.
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    // Path of the slave side (/dev/pts/N).
+    QString slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
+
+    // Waits up to timeout for bytes from the program; returns what arrived
+    // (empty on time-out). Reads everything available at that moment.
+    std::vector<uint8_t> readSome(std::chrono::milliseconds timeout);
+    // Reads until no byte arrived for `silence`, or `timeout` passed.
+    std::vector<uint8_t> readFrame(std::chrono::milliseconds timeout,
+                                   std::chrono::milliseconds silence);
+    bool writeAll(const std::vector<uint8_t>& bytes);
+    bool writeAll(const uint8_t* data, size_t count);
+
+    // Closes the master side: the program's port then sees its device gone.
+    void closeMaster();
+    // Also closes the slave side kept open here.
+    void closeSlave();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+};

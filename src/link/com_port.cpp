@@ -1,0 +1,106 @@
+#include "link/com_port.h"
+
+#include "link/baud_rates.h"
+#include "link/com_port_error.h"
+#include "link/qt_serial_backend.h"
+
+namespace {
+QString defaultPortName()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM1");
+#else
+    return QStringLiteral("ttyS0");
+#endif
+}
+} // namespace
+
+ComPort::ComPort(std::unique_ptr<SerialBackend> backend)
+    : m_backend(backend ? std::move(backend) : std::make_unique<QtSerialBackend>()),
+      m_portName(defaultPortName()), m_baudIndex(BaudRates::DefaultIndex)
+{
+}
+
+ComPort::~ComPort()
+{
+    if (m_backend && m_backend->isOpen())
+        m_backend->close();
+}
+
+LineSettings ComPort::settings() const
+{
+    LineSettings s;
+    s.portName = m_portName;
+    s.baudRate = BaudRates::rate(m_baudIndex);
+    s.readIntervalTimeoutMs = ReadIntervalTimeoutMs;
+    s.readTotalTimeoutMs = m_readTotalTimeoutMs;
+    s.queueSize = QueueSize;
+    return s;
+}
+
+void ComPort::open()
+{
+    if (m_backend->isOpen())
+        return;
+    m_backend->open(settings());
+}
+
+void ComPort::close()
+{
+    if (m_backend->isOpen())
+        m_backend->close();
+}
+
+bool ComPort::connected() const
+{
+    return m_backend->isOpen();
+}
+
+void ComPort::clearBuffers(bool discardInput, bool discardOutput)
+{
+    if (!m_backend->isOpen())
+        throw EComPort(EComPort::ClearFailed, 0);
+    if (discardInput || discardOutput)
+        m_backend->clear();
+}
+
+int ComPort::write(const uint8_t* data, int count)
+{
+    if (!m_backend->isOpen())
+        throw EComPort(EComPort::WriteFailed, 0);
+    return m_backend->write(data, count, writeTimeoutMs(count));
+}
+
+int ComPort::read(uint8_t* buffer, int maxCount)
+{
+    if (!m_backend->isOpen())
+        throw EComPort(EComPort::ReadFailed, 0);
+    return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs);
+}
+
+void ComPort::setPortName(const QString& name)
+{
+    if (name == m_portName)
+        return;
+    m_portName = name;
+    if (m_backend->isOpen()) {
+        m_backend->close();
+        m_backend->open(settings());
+    }
+}
+
+void ComPort::setBaudRate(int baudIndex)
+{
+    if (baudIndex < 0 || baudIndex >= BaudRates::Count || baudIndex == m_baudIndex)
+        return;
+    m_baudIndex = baudIndex;
+    if (m_backend->isOpen())
+        m_backend->setBaudRate(BaudRates::rate(m_baudIndex));
+}
+
+void ComPort::setReadTotalTimeoutConstant(int ms)
+{
+    // The read time-outs are applied per read, so an open port uses the new
+    // value from its next read on.
+    m_readTotalTimeoutMs = ms;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "link/serial_backend.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// The serial port as the rest of the program sees it: the settings the
+// program gives it and the open, close, clear, write and read operations with
+// their timing. Failures are raised as EComPort.
+class ComPort {
+public:
+    static constexpr int ReadIntervalTimeoutMs = 20;
+    static constexpr int DefaultReadTotalTimeoutMs = 500;
+    static constexpr int SearchReadTotalTimeoutMs = 100;
+    static constexpr int QueueSize = 1024;
+
+    // Without a backend the port uses the system's serial ports.
+    explicit ComPort(std::unique_ptr<SerialBackend> backend = {});
+    virtual ~ComPort();
+
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
+    void open();
+    void close();
+    bool connected() const;
+
+    void clearBuffers(bool discardInput, bool discardOutput);
+    int write(const uint8_t* data, int count);
+    int read(uint8_t* buffer, int maxCount);
+
+    QString portName() const { return m_portName; }
+    void setPortName(const QString& name);
+
+    // Entry of the baud-rate list.
+    int baudRate() const { return m_baudIndex; }
+    void setBaudRate(int baudIndex);
+
+    int readTotalTimeoutConstant() const { return m_readTotalTimeoutMs; }
+    void setReadTotalTimeoutConstant(int ms);
+
+    // Write time-out for a frame of count bytes: 1000 ms plus 100 ms per byte.
+    static int writeTimeoutMs(int count) { return 1000 + 100 * count; }
+
+    SerialBackend& backend() { return *m_backend; }
+
+private:
+    LineSettings settings() const;
+
+    std::unique_ptr<SerialBackend> m_backend;
+    QString m_portName;
+    int m_baudIndex;
+    int m_readTotalTimeoutMs = DefaultReadTotalTimeoutMs;
+};

@@ -1,0 +1,41 @@
+#include "link/port_list.h"
+
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace {
+QStringList& extraNames()
+{
+    static QStringList names;
+    return names;
+}
+} // namespace
+
+QStringList sortedPortNames(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+QStringList availablePortNames()
+{
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const auto& info : ports)
+        names << info.portName();
+    names = sortedPortNames(names);
+    for (const auto& extra : extraNames()) {
+        if (!names.contains(extra))
+            names << extra;
+    }
+    return names;
+}
+
+void addExtraPortName(const QString& name)
+{
+    if (!name.isEmpty() && !extraNames().contains(name))
+        extraNames() << name;
+}

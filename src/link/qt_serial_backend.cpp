@@ -1,0 +1,149 @@
+#include "link/qt_serial_backend.h"
+
+#include "link/com_port_error.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+
+QtSerialBackend::QtSerialBackend() = default;
+
+QtSerialBackend::~QtSerialBackend()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+int QtSerialBackend::errorNumber() const
+{
+    // The port library's error code: the system's errno is not kept by it.
+    return static_cast<int>(m_port.error());
+}
+
+void QtSerialBackend::fail(int code)
+{
+    const int number = errorNumber();
+    if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
+    throw EComPort(code, number);
+}
+
+void QtSerialBackend::open(const LineSettings& s)
+{
+    if (m_port.isOpen())
+        return;
+    m_port.clearError();
+    m_port.setPortName(s.portName);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const int number = errorNumber();
+        m_port.clearError();
+        throw EComPort(EComPort::OpenFailed, number);
+    }
+    const bool lineOk = m_port.setBaudRate(s.baudRate) && m_port.setDataBits(QSerialPort::Data8) &&
+                        m_port.setStopBits(QSerialPort::TwoStop) &&
+                        m_port.setParity(QSerialPort::NoParity) &&
+                        m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!lineOk) {
+        const int number = errorNumber();
+        m_port.close();
+        m_port.clearError();
+        throw EComPort(EComPort::SetStateFailed, number);
+    }
+    // RTS and DTR inactive. A pseudo-terminal has no modem lines and refuses
+    // both calls; the line works all the same.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    m_port.setReadBufferSize(s.queueSize);
+}
+
+void QtSerialBackend::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
+}
+
+bool QtSerialBackend::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void QtSerialBackend::clear()
+{
+    if (!m_port.isOpen())
+        throw EComPort(EComPort::ClearFailed, 0);
+    if (!m_port.clear(QSerialPort::AllDirections))
+        fail(EComPort::ClearFailed);
+}
+
+int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs)
+{
+    if (!m_port.isOpen())
+        throw EComPort(EComPort::WriteFailed, 0);
+    const qint64 queued = m_port.write(reinterpret_cast<const char*>(data), count);
+    if (queued < 0)
+        fail(EComPort::WriteFailed);
+    QElapsedTimer timer;
+    timer.start();
+    while (m_port.bytesToWrite() > 0) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
+            break;
+        if (!m_port.waitForBytesWritten(static_cast<int>(left))) {
+            if (m_port.error() == QSerialPort::TimeoutError) {
+                m_port.clearError();
+                break;
+            }
+            if (m_port.error() != QSerialPort::NoError)
+                fail(EComPort::WriteFailed);
+        }
+    }
+    return static_cast<int>(queued - m_port.bytesToWrite());
+}
+
+int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs)
+{
+    if (!m_port.isOpen())
+        throw EComPort(EComPort::ReadFailed, 0);
+    QElapsedTimer timer;
+    timer.start();
+    int received = 0;
+    while (received < maxCount) {
+        if (m_port.bytesAvailable() > 0) {
+            const qint64 n =
+                m_port.read(reinterpret_cast<char*>(buffer) + received, maxCount - received);
+            if (n < 0)
+                fail(EComPort::ReadFailed);
+            received += static_cast<int>(n);
+            continue;
+        }
+        const qint64 untilTotal = totalMs - timer.elapsed();
+        if (untilTotal <= 0)
+            break;
+        // Before the first byte only the total time-out counts; after it a
+        // silence of the interval ends the read (the wait itself always runs a
+        // little over it, so the silence is "more than" the interval).
+        const qint64 wait = received == 0 ? untilTotal : std::min<qint64>(untilTotal, intervalMs);
+        if (!m_port.waitForReadyRead(static_cast<int>(wait))) {
+            const auto error = m_port.error();
+            if (error == QSerialPort::TimeoutError || error == QSerialPort::NoError) {
+                m_port.clearError();
+                if (received > 0 && m_port.bytesAvailable() == 0)
+                    break;
+                continue;
+            }
+            fail(EComPort::ReadFailed);
+        }
+    }
+    return received;
+}
+
+void QtSerialBackend::setBaudRate(int32_t baudRate)
+{
+    if (!m_port.isOpen())
+        return;
+    if (!m_port.setBaudRate(baudRate))
+        fail(EComPort::SetStateFailed);
+}

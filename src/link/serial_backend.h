@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The line settings the link always uses: 8 data bits, 2 stop bits, no
+// parity, no flow control (RTS and DTR inactive), every byte value delivered.
+struct LineSettings {
+    QString portName;
+    int32_t baudRate = 9600;
+    int readIntervalTimeoutMs = 20;
+    int readTotalTimeoutMs = 500;
+    int queueSize = 1024;
+};
+
+// The operating system's serial port as the link needs it. Every failure is
+// raised as EComPort with the code of the operation. A backend that finds its
+// device gone (unplugged adapter, closed pseudo-terminal) closes itself before
+// raising, so later senders find the port closed instead of failing again.
+class SerialBackend {
+public:
+    virtual ~SerialBackend() = default;
+
+    // Opens the named port exclusively and applies all settings.
+    virtual void open(const LineSettings& settings) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Discards received-but-unread input and queued-but-unsent output.
+    virtual void clear() = 0;
+
+    // Writes and waits until written or timeoutMs passed; returns bytes written.
+    virtual int write(const uint8_t* data, int count, int timeoutMs) = 0;
+
+    // Reads at most maxCount bytes. Ends at maxCount, at more than intervalMs
+    // of silence once a byte has arrived, or totalMs after the call began.
+    virtual int read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) = 0;
+
+    // Applies a new line speed to the open port.
+    virtual void setBaudRate(int32_t baudRate) = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "link/serial_backend.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// A serial backend for byte-exact tests: records every frame written and
+// answers each read with the next scripted reply (nothing when none is left).
+class ScriptedBackend : public SerialBackend {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    // Queue the bytes the next read delivers; an empty reply is silence.
+    void queueReply(Bytes reply) { replies.push_back(std::move(reply)); }
+
+    void open(const LineSettings& settings) override;
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    void clear() override;
+    int write(const uint8_t* data, int count, int timeoutMs) override;
+    int read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) override;
+    void setBaudRate(int32_t baudRate) override { lastSettings.baudRate = baudRate; }
+
+    bool opened = false;
+    bool failOpen = false;
+    // When >= 0, a write reports this many bytes written.
+    int shortWrite = -1;
+    std::deque<Bytes> replies;
+    std::vector<Bytes> written;
+    int clearCount = 0;
+    int openCount = 0;
+    int lastReadTotalMs = 0;
+    LineSettings lastSettings;
+};

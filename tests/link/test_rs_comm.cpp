@@ -1,0 +1,202 @@
+// The frame layer and reply check of the Modbus link, byte for byte.
+#include "common/frames.h"
+#include "common/scripted_backend.h"
+#include "link/com_port_error.h"
+#include "link/rs_comm.h"
+
+#include <QtTest>
+
+class TestRSComm : public QObject {
+    Q_OBJECT
+
+    ScriptedBackend* backend = nullptr;
+    std::unique_ptr<RSComm> link;
+
+private slots:
+    void init()
+    {
+        auto b = std::make_unique<ScriptedBackend>();
+        backend = b.get();
+        link = std::make_unique<RSComm>(std::move(b));
+        link->open();
+    }
+
+    void buffersAreZeroAtCreation()
+    {
+        RSComm fresh(std::make_unique<ScriptedBackend>());
+        QCOMPARE(fresh.RxLength, 0);
+        QCOMPARE(fresh.TxLength, 0);
+        for (int i = 0; i < RSComm::BufferSize; ++i) {
+            QCOMPARE(fresh.TxBuffer[i], uint8_t(0));
+            QCOMPARE(fresh.RxBuffer[i], uint8_t(0));
+            QCOMPARE(fresh.ReplyBuffer[i], uint8_t(0));
+        }
+    }
+
+    void crcKnownAnswer()
+    {
+        const Bytes data = hexBytes("01 04 00 00 00 01");
+        QCOMPARE(RSComm::Crc16(data.data(), 6), uint16_t(0xCA31));
+    }
+
+    void crcMatchesBitwiseForm()
+    {
+        // The table-driven CRC equals the bitwise reflected CRC-16 (0xA001).
+        Bytes data;
+        for (int i = 0; i < 300; ++i)
+            data.push_back(uint8_t(i * 37 + 11));
+        for (uint16_t len : {uint16_t(0), uint16_t(1), uint16_t(7), uint16_t(255), uint16_t(300)}) {
+            uint16_t crc = 0xFFFF;
+            for (uint16_t i = 0; i < len; ++i) {
+                crc ^= data[i];
+                for (int bit = 0; bit < 8; ++bit)
+                    crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            }
+            QCOMPARE(RSComm::Crc16(data.data(), len), crc);
+        }
+    }
+
+    void requestFrames_data()
+    {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("function");
+        QTest::addColumn<QString>("fields"); // b:xx byte, w:n word
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("read input registers") << 1 << 4 << "w:0 w:1" << "01 04 00 00 00 01 CA 31";
+        QTest::newRow("identify 1") << 1 << 17 << "" << "01 11 2C C0";
+        QTest::newRow("identify 5") << 5 << 17 << "" << "05 11 EC C2";
+        QTest::newRow("run") << 1 << 66 << "b:1" << "01 42 01 60 D1";
+        QTest::newRow("totalizer state") << 1 << 67 << "b:0" << "01 43 00 30 11";
+        QTest::newRow("read configuration") << 1 << 3 << "w:0 w:90" << "01 03 00 00 00 5A F1 C5";
+    }
+
+    void requestFrames()
+    {
+        QFETCH(int, address);
+        QFETCH(int, function);
+        QFETCH(QString, fields);
+        QFETCH(QString, expected);
+        link->StartFrame(uint8_t(address));
+        link->AddByte(uint8_t(function));
+        for (const QString& f : fields.split(' ', Qt::SkipEmptyParts)) {
+            const int value = f.mid(2).toInt();
+            if (f.startsWith("b:"))
+                link->AddByte(uint8_t(value));
+            else
+                link->AddWord(int16_t(value));
+        }
+        link->AddCrc();
+        QCOMPARE(hexText(txFrame(*link)), expected);
+        QCOMPARE(link->TxLength, int(hexBytes(expected.toLatin1()).size()));
+    }
+
+    void startFrameRestartsTheBuffer()
+    {
+        link->StartFrame(9);
+        link->AddWord(0x1234);
+        link->StartFrame(1);
+        QCOMPARE(link->TxLength, 1);
+        QCOMPARE(link->TxBuffer[0], uint8_t(1));
+    }
+
+    void addWordNegativeIsTwosComplement()
+    {
+        link->StartFrame(1);
+        link->AddWord(-2);
+        QCOMPARE(hexText(txFrame(*link)), QString("01 FF FE"));
+    }
+
+    void checkReply_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("code");
+        const auto ok = [](const char* f) { return hexText(withCrc(hexBytes(f))); };
+        QTest::newRow("good reply") << ok("01 04 02 12 34") << int(RSComm::ReplyOk);
+        QTest::newRow("address 247") << ok("F7 11 01") << int(RSComm::ReplyOk);
+        QTest::newRow("address 248") << ok("F8 11 01") << int(RSComm::ReplyBadAddress);
+        QTest::newRow("address 0") << ok("00 11 01") << int(RSComm::ReplyBadAddress);
+        QTest::newRow("two bytes") << "01 04" << int(RSComm::ReplyBadFrame);
+        QTest::newRow("standard crc order")
+            << hexText(withStandardCrc(hexBytes("01 04 02 12 34"))) << int(RSComm::ReplyBadFrame);
+        QTest::newRow("exception reply is accepted") << ok("01 84 02") << int(RSComm::ReplyOk);
+        QTest::newRow("corrupted byte") << "01 04 02 12 35 00 00" << int(RSComm::ReplyBadFrame);
+    }
+
+    void checkReply()
+    {
+        QFETCH(QString, reply);
+        QFETCH(int, code);
+        backend->queueReply(hexBytes(reply.toLatin1()));
+        QCOMPARE(link->ReceiveReply(), code);
+    }
+
+    void silenceBeforeAndAfterTheFirstReply()
+    {
+        // Nothing ever received: position 0 still holds 0.
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadAddress));
+        backend->queueReply(withCrc(hexBytes("01 04 02 00 01")));
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        // Silence again: the old address is still there, the length is 0.
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QCOMPARE(link->RxLength, 0);
+    }
+
+    void replyBufferIsZeroBeyondTheReply()
+    {
+        backend->queueReply(withCrc(hexBytes("01 03 0A 01 02 03 04 05 06 07 08 09 0A")));
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        const Bytes shorter = withCrc(hexBytes("01 04 02 AA BB"));
+        backend->queueReply(shorter);
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(link->RxLength, int(shorter.size()));
+        for (size_t i = 0; i < shorter.size(); ++i)
+            QCOMPARE(link->ReplyBuffer[i], shorter[i]);
+        for (int i = int(shorter.size()); i < RSComm::BufferSize; ++i)
+            QCOMPARE(link->ReplyBuffer[i], uint8_t(0));
+        // RxBuffer keeps the older, longer reply's tail.
+        QCOMPARE(link->RxBuffer[10], uint8_t(0x08));
+    }
+
+    void overlongReplyIsCutAt256()
+    {
+        Bytes longReply(300, 0x01);
+        backend->queueReply(longReply);
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QCOMPARE(link->RxLength, 256);
+    }
+
+    void sendFrameClearsThenWrites()
+    {
+        link->StartFrame(1);
+        link->AddByte(17);
+        link->AddCrc();
+        QVERIFY(link->SendFrame());
+        QCOMPARE(backend->clearCount, 1);
+        QCOMPARE(backend->written.size(), size_t(1));
+        QCOMPARE(hexText(backend->written[0]), QString("01 11 2C C0"));
+    }
+
+    void shortWriteFailsTheSend()
+    {
+        backend->shortWrite = 2;
+        link->StartFrame(1);
+        link->AddByte(17);
+        link->AddCrc();
+        QVERIFY(!link->SendFrame());
+    }
+
+    void portOperationsOnAClosedPortRaise()
+    {
+        link->close();
+        try {
+            link->SendFrame();
+            QFAIL("no EComPort");
+        } catch (const EComPort& e) {
+            QCOMPARE(e.code(), int(EComPort::ClearFailed));
+            QCOMPARE(e.message(), QString("PurgeComm function failed (win error code: 0)"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRSComm)
+#include "test_rs_comm.moc"

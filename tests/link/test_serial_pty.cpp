@@ -1,0 +1,154 @@
+// The link over a real serial port: the QSerialPort backend on a
+// pseudo-terminal, with a peer on the other side answering as scripted.
+// Timing margins are wide so that a loaded machine cannot break them.
+#include "common/frames.h"
+#include "common/pty_responder.h"
+#include "link/baud_rates.h"
+#include "link/com_port_error.h"
+#include "link/rs_comm.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+const Bytes Request = hexBytes("01 04 00 00 00 01 CA 31");
+
+void buildReadRequest(RSComm& link)
+{
+    link.StartFrame(1);
+    link.AddByte(4);
+    link.AddWord(0);
+    link.AddWord(1);
+    link.AddCrc();
+}
+} // namespace
+
+class TestSerialPty : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PtyResponder> peer;
+    std::unique_ptr<RSComm> link;
+
+private slots:
+    void init()
+    {
+        peer = std::make_unique<PtyResponder>();
+        QVERIFY(peer->isValid());
+        link = std::make_unique<RSComm>();
+        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link->setPortName(peer->portPath());
+        link->open();
+        QVERIFY(link->connected());
+    }
+
+    void cleanup()
+    {
+        link.reset();
+        peer.reset();
+    }
+
+    void requestReachesTheLineByteExact()
+    {
+        buildReadRequest(*link);
+        QVERIFY(link->SendFrame());
+        QVERIFY(peer->waitForRequests(1, 2s));
+        QCOMPARE(hexText(peer->requests()[0]), hexText(Request));
+    }
+
+    void answerAfter30msIsRead()
+    {
+        const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 30}; });
+        buildReadRequest(*link);
+        QVERIFY(link->SendFrame());
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + link->RxLength)),
+                 hexText(reply));
+    }
+
+    void gapEndsTheReplyAndTheRestIsDiscarded()
+    {
+        const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 0, 3, 60}; });
+        buildReadRequest(*link);
+        QVERIFY(link->SendFrame());
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QCOMPARE(link->RxLength, 3);
+        // Let the second part arrive; the next transaction's clear drops it.
+        std::this_thread::sleep_for(150ms);
+        const Bytes second = withCrc(hexBytes("01 04 02 56 78"));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{second, 5}; });
+        buildReadRequest(*link);
+        QVERIFY(link->SendFrame());
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(link->RxLength, int(second.size()));
+        QCOMPARE(link->ReplyBuffer[3], uint8_t(0x56));
+    }
+
+    void silentLineEndsAtTheTotalTimeout_data()
+    {
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("normal 500 ms") << 500;
+        QTest::newRow("search 100 ms") << 100;
+    }
+
+    void silentLineEndsAtTheTotalTimeout()
+    {
+        QFETCH(int, timeoutMs);
+        link->setReadTotalTimeoutConstant(timeoutMs);
+        buildReadRequest(*link);
+        QVERIFY(link->SendFrame());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadAddress)); // nothing ever received
+        const qint64 elapsed = timer.elapsed();
+        QVERIFY2(elapsed >= timeoutMs - 5, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < timeoutMs + 400, qPrintable(QString::number(elapsed)));
+        QCOMPARE(link->RxLength, 0);
+    }
+
+    void baudChangeWhileOpenKeepsTheLine()
+    {
+        for (const char* text : {"Custom", "9600", "38400", "115200"}) {
+            link->setBaudRate(BaudRates::indexFromText(text));
+            QVERIFY(link->connected());
+        }
+    }
+
+    void openingAMissingPortRaisesCode1()
+    {
+        RSComm other;
+        other.setPortName("/dev/kestravo-no-such-port");
+        try {
+            other.open();
+            QFAIL("no EComPort");
+        } catch (const EComPort& e) {
+            QCOMPARE(e.code(), 1);
+            QVERIFY(e.message().startsWith("Unable to open com port (win error code: "));
+        }
+        QVERIFY(!other.connected());
+    }
+
+    void vanishedDeviceClosesThePort()
+    {
+        peer->hangUp();
+        bool raised = false;
+        try {
+            buildReadRequest(*link);
+            if (link->SendFrame())
+                link->ReceiveReply();
+        } catch (const EComPort&) {
+            raised = true;
+        }
+        QVERIFY(raised);
+        QVERIFY(!link->connected());
+        // Later senders test the port first and find it closed: no further error.
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialPty)
+#include "test_serial_pty.moc"
