@@ -10,7 +10,7 @@ SystemClock systemClock;
 Clock* installed = nullptr;
 } // namespace
 
-Clock& clock()
+Clock& currentClock()
 {
     return installed ? *installed : systemClock;
 }

@@ -10,6 +10,6 @@ public:
     virtual QDateTime now() const = 0;
 };
 
-Clock& clock();
+Clock& currentClock();
 // Installs c (not owned; nullptr restores the system clock).
 void setClock(Clock* c);
