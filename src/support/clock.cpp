@@ -10,12 +10,10 @@ SystemClock systemClock;
 Clock* installed = nullptr;
 } // namespace
 
-Clock& currentClock()
-{
+Clock& currentClock() {
     return installed ? *installed : systemClock;
 }
 
-void setClock(Clock* c)
-{
+void setClock(Clock* c) {
     installed = c;
 }

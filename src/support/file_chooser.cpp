@@ -3,12 +3,10 @@
 namespace {
 class CancellingChooser : public FileChooser {
 public:
-    QString openFileName(const QString&, const QString&, const QString&, const QString&) override
-    {
+    QString openFileName(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override
-    {
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
 };
@@ -17,12 +15,10 @@ CancellingChooser cancellingChooser;
 FileChooser* installed = nullptr;
 } // namespace
 
-FileChooser& fileChooser()
-{
+FileChooser& fileChooser() {
     return installed ? *installed : cancellingChooser;
 }
 
-void setFileChooser(FileChooser* chooser)
-{
+void setFileChooser(FileChooser* chooser) {
     installed = chooser;
 }

@@ -13,12 +13,10 @@ SilentPrompts silentPrompts;
 Prompts* installed = nullptr;
 } // namespace
 
-Prompts& prompts()
-{
+Prompts& prompts() {
     return installed ? *installed : silentPrompts;
 }
 
-void setPrompts(Prompts* p)
-{
+void setPrompts(Prompts* p) {
     installed = p;
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// An initialization file ("[Section]" lines followed by "Key=Value" lines)
+// with the classic profile semantics, as the workspace and sequence files use
+// them:
+//
+// - section and key names are matched without regard to letter case, and the
+//   first matching section (and the first matching key in it) is the one read
+//   and written;
+// - blanks (spaces, tabs) around section names, keys and values are not part
+//   of them; a line whose first non-blank character is ';' is a comment;
+// - writing a key replaces its line in place and leaves every other line as
+//   it was; a new key goes after the last non-blank line of its section, a
+//   new section at the end of the file;
+// - the text is 8-bit (Latin-1), so every byte of a file survives a read and
+//   a save; lines are saved with CR LF endings.
+//
+// A file is read once (a missing or unreadable file reads as an empty one),
+// changed in memory and saved once, through a temporary file that replaces
+// the original in one step: a crash or a full disk never leaves a half-written
+// file. A value never breaks the file: CR, LF and NUL in it are written as
+// blanks, so no text can add a line, a key or a section.
+class IniFile {
+public:
+    IniFile() = default;
+    // Reads fileName; save() writes back to it.
+    explicit IniFile(const QString& fileName);
+    // The file held in bytes (8-bit text, any line ends), bound to no file.
+    static IniFile fromBytes(const QByteArray& bytes);
+
+    QString fileName() const { return m_fileName; }
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+
+    // The value of key in section, without its surrounding blanks;
+    // defaultValue when the key is missing.
+    QString readString(const QString& section, const QString& key,
+                       const QString& defaultValue = {}) const;
+    // The value as a whole decimal number in the 32-bit range (an optional
+    // sign, then digits only); defaultValue when the key is missing, empty or
+    // anything else ("50.5", "1e3", "0x10", "12a", "99999999999").
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, qint64 value);
+
+    // The whole file as saved: Latin-1, each line ended by CR LF.
+    QByteArray toBytes() const;
+    // Writes the file as a whole, replacing the old one in one step. Raises
+    // FileWriteError ("Unable to write to <file name>") when it cannot, and
+    // then leaves the old file exactly as it was. A file whose owner-write
+    // permission is cleared counts as read-only and is never replaced.
+    void save() const;
+
+    // Parses one integer text by the rule of readInteger (blanks around it
+    // are not allowed); false when it is not one.
+    static bool parseInteger(const QString& text, int& value);
+
+private:
+    struct Line {
+        enum Kind { Other, Section, Entry };
+        QString text; // the line without its line end
+        Kind kind = Other;
+        QString name; // section name or key, without surrounding blanks
+    };
+
+    static Line parseLine(const QString& text);
+    static QString entryValue(const Line& line);
+    // Index of the first section header named section, or -1.
+    qsizetype findSection(const QString& section) const;
+    // Index of the first entry named key in the section whose header is at
+    // sectionLine, or -1.
+    qsizetype findEntry(qsizetype sectionLine, const QString& key) const;
+
+    QList<Line> m_lines;
+    QString m_fileName;
+};

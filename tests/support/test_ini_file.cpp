@@ -1,0 +1,242 @@
+// The INI file layer: profile semantics, in-place writing, safe saving.
+#include "support/file_write_error.h"
+#include "support/ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A file as people leave them: comments, blank lines, odd spacing and case,
+// a key before any section, a section the program does not know.
+const QByteArray handEdited = "; written by hand\r\n"
+                              "orphan=1\r\n"
+                              "[General]\r\n"
+                              "  File Version = 1.0.0  \r\n"
+                              "step count=2\r\n"
+                              "\r\n"
+                              "[ Step0 ]\r\n"
+                              "Step Kind=0\r\n"
+                              ";Value=77\r\n"
+                              "VALUE\t=\t250\r\n"
+                              "Value=999\r\n"
+                              "\r\n"
+                              "[Notes]\r\n"
+                              "Operator=J. Doe\r\n";
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reads_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value"); // "<missing>" when not there
+        QTest::newRow("blanks around key and value") << "General"
+                                                     << "File Version"
+                                                     << "1.0.0";
+        QTest::newRow("key in other case") << "GENERAL"
+                                           << "Step Count"
+                                           << "2";
+        QTest::newRow("section with blanks inside brackets") << "step0"
+                                                             << "Step Kind"
+                                                             << "0";
+        QTest::newRow("tabs around, first of two keys") << "Step0"
+                                                        << "Value"
+                                                        << "250";
+        QTest::newRow("comment is no key") << "Step0"
+                                           << ";Value"
+                                           << "<missing>";
+        QTest::newRow("key before any section") << ""
+                                                << "orphan"
+                                                << "<missing>";
+        QTest::newRow("key of another section") << "General"
+                                                << "Operator"
+                                                << "<missing>";
+        QTest::newRow("value with blank inside") << "notes"
+                                                 << "operator"
+                                                 << "J. Doe";
+        QTest::newRow("missing section") << "Step1"
+                                         << "Value"
+                                         << "<missing>";
+    }
+
+    void reads() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const IniFile ini = IniFile::fromBytes(handEdited);
+        QCOMPARE(ini.readString(section, key, "<missing>"), value);
+        QCOMPARE(ini.valueExists(section, key), value != "<missing>");
+    }
+
+    void lineEndsOfAnyKindRead() {
+        const IniFile ini = IniFile::fromBytes("[A]\nx=1\r\ny=2");
+        QCOMPARE(ini.readString("a", "x"), QString("1"));
+        QCOMPARE(ini.readString("a", "y"), QString("2"));
+        QCOMPARE(ini.toBytes(), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
+    }
+
+    void readInteger_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("plain") << "250" << 250;
+        QTest::newRow("blanks around") << "  42 " << 42;
+        QTest::newRow("plus") << "+7" << 7;
+        QTest::newRow("minus") << "-1" << -1;
+        QTest::newRow("leading zeros") << "007" << 7;
+        QTest::newRow("largest") << "2147483647" << 2147483647;
+        QTest::newRow("smallest") << "-2147483648" << int(-2147483648LL);
+        QTest::newRow("too large") << "2147483648" << -99;
+        QTest::newRow("far too large") << "99999999999999999999999" << -99;
+        QTest::newRow("fraction") << "50.5" << -99;
+        QTest::newRow("comma fraction") << "50,5" << -99;
+        QTest::newRow("exponent") << "1e3" << -99;
+        QTest::newRow("hex") << "0x10" << -99;
+        QTest::newRow("trailing letter") << "12a" << -99;
+        QTest::newRow("blank inside") << "1 2" << -99;
+        QTest::newRow("sign only") << "-" << -99;
+        QTest::newRow("empty") << "" << -99;
+        QTest::newRow("superscript digit") << QString::fromLatin1("\xB2") << -99;
+    }
+
+    void readInteger() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        IniFile ini;
+        ini.writeString("S", "K", text);
+        QCOMPARE(ini.readInteger("s", "k", -99), value);
+        QCOMPARE(ini.readInteger("s", "missing", -99), -99);
+    }
+
+    void replacingKeepsEveryOtherLine() {
+        IniFile ini = IniFile::fromBytes(handEdited);
+        ini.writeInteger("general", "STEP COUNT", 3);
+        ini.writeString("Step0", "Value", "500");
+        QByteArray expected = handEdited;
+        expected.replace("step count=2", "STEP COUNT=3");
+        expected.replace("VALUE\t=\t250", "Value=500");
+        QCOMPARE(ini.toBytes(), expected);
+    }
+
+    void newKeyGoesAtTheEndOfItsSection() {
+        IniFile ini = IniFile::fromBytes(handEdited);
+        ini.writeString("Step0", "Step Period", "60");
+        QByteArray expected = handEdited;
+        expected.replace("Value=999\r\n", "Value=999\r\nStep Period=60\r\n");
+        QCOMPARE(ini.toBytes(), expected);
+        // The last section of the file: after its last line.
+        ini.writeString("NOTES", "Shift", "night");
+        QVERIFY(ini.toBytes().endsWith("Operator=J. Doe\r\nShift=night\r\n"));
+    }
+
+    void newSectionGoesAtTheEnd() {
+        IniFile ini = IniFile::fromBytes(handEdited);
+        ini.writeInteger("Step1", "Step Kind", 1);
+        ini.writeInteger("Step1", "Value", 1000);
+        QCOMPARE(ini.toBytes(), handEdited + "[Step1]\r\nStep Kind=1\r\nValue=1000\r\n");
+    }
+
+    void textWithLineBreaksCannotAddLines() {
+        IniFile ini;
+        ini.writeString("Controller0", "Gas Name",
+                        QString::fromLatin1("N2\r\n[General]\r\nStep Count=20\0x", 30));
+        ini.writeString("Controller0", "Window Top", "0");
+        const QByteArray bytes = ini.toBytes();
+        QCOMPARE(bytes.count("\r\n"), 3);
+        QCOMPARE(bytes.count('\n'), 3);
+        QVERIFY(!bytes.contains('\0'));
+        QVERIFY(!ini.sectionExists("General"));
+        QCOMPARE(ini.readString("Controller0", "Gas Name"),
+                 QString("N2  [General]  Step Count=20 x"));
+        QCOMPARE(ini.readString("controller0", "window top"), QString("0"));
+    }
+
+    void everyByteSurvives() {
+        QByteArray line = "raw=";
+        for (int b = 1; b < 256; ++b) {
+            if (b != '\r' && b != '\n')
+                line += char(b);
+        }
+        const QByteArray file = "[Bytes]\r\n" + line + "\r\n";
+        IniFile ini = IniFile::fromBytes(file);
+        QCOMPARE(ini.toBytes(), file);
+        // A value read and written back is the same bytes.
+        const QString value = ini.readString("bytes", "raw");
+        ini.writeString("Bytes", "copy", value);
+        QCOMPARE(ini.readString("Bytes", "copy"), value);
+        QCOMPARE(value.toLatin1(), line.mid(4));
+    }
+
+    void missingOrUnreadableFileReadsEmpty() {
+        QTemporaryDir dir;
+        const IniFile missing(dir.filePath("none.psf"));
+        QCOMPARE(missing.toBytes(), QByteArray());
+        QCOMPARE(missing.readInteger("General", "Step Count", 0), 0);
+        const IniFile folder(dir.path());
+        QCOMPARE(folder.toBytes(), QByteArray());
+    }
+
+    void saveWritesCrLfAndReplacesTheFile() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("a.ini");
+        writeAll(name, "[General]\nkeep=me\nx=1\n");
+        IniFile ini(name);
+        ini.writeInteger("General", "x", 2);
+        ini.save();
+        QCOMPARE(readAll(name), QByteArray("[General]\r\nkeep=me\r\nx=2\r\n"));
+        // Nothing else is left behind in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.ini"});
+        // A new file is created.
+        IniFile fresh(dir.filePath("b.ini"));
+        fresh.writeString("General", "File Version", "1.0.0");
+        fresh.save();
+        QCOMPARE(readAll(dir.filePath("b.ini")), QByteArray("[General]\r\nFile Version=1.0.0\r\n"));
+    }
+
+    void unwritableFileRaisesAndKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("locked.qvt");
+        const QByteArray old = "[General]\nProject Version=1.0.0\n";
+        writeAll(name, old);
+        QVERIFY(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        IniFile ini(name);
+        ini.writeString("General", "Project Version", "2");
+        try {
+            ini.save();
+            QFAIL("save of a read-only file did not raise");
+        } catch (const FileWriteError& e) {
+            QCOMPARE(e.message(), "Unable to write to " + name);
+        }
+        QCOMPARE(readAll(name), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});
+    }
+
+    void unreachableFolderRaises() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("no such folder/seq.psf");
+        IniFile ini(name);
+        ini.writeInteger("General", "Step Count", 0);
+        QVERIFY_THROWS_EXCEPTION(FileWriteError, ini.save());
+        // A folder in place of the file.
+        IniFile onFolder(dir.path());
+        onFolder.writeInteger("General", "Step Count", 0);
+        QVERIFY_THROWS_EXCEPTION(FileWriteError, onFolder.save());
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_ini_file.moc"
