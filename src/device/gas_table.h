@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// One gas of the gas table: its name and its conversion factor.
+struct Gas_Data {
+    QString Name;
+    float Factor = 0;
+};
+
+inline constexpr int GasCapacity = 100;
+
+// The gas table, read once at start-up from the gas file; GasCount tells how
+// many leading entries are valid (0 until a load succeeds).
+extern std::array<Gas_Data, GasCapacity> GasTable;
+extern int GasCount;
+
+// The gas file below a program folder: the folder followed directly by
+// "data\gases.dat" (with '/' in place of '\' where that is the separator).
+QString GasFileName(const QString& programFolder);
+
+// Reads the gas file text: a run of double-quoted strings taken in pairs,
+// name then factor; everything outside the quotes is skipped. CR LF counts
+// as one line feed. A factor is a comma number (support/decimal_text.h),
+// narrowed to single precision. An entry is stored once its factor's closing
+// quote has been read, also when that quote is the file's last character; an
+// entry cut off by the end of the file is dropped. At most GasCapacity
+// entries are read; whatever follows them is ignored. The bytes are UTF-8
+// when they are valid UTF-8, otherwise Latin-1 (an older 8-bit file).
+//
+// Raises AppError "'<factor>' is not a valid floating point value" for the
+// first factor that does not convert.
+std::vector<Gas_Data> ReadGasEntries(const QByteArray& content);
+
+// Fills GasTable and GasCount from GasFileName(programFolder). The table is
+// emptied first and filled only when the whole file has been read, so a load
+// that fails leaves GasCount 0.
+//  - File missing or unreadable: the message "File not found:" followed
+//    directly by the full file name, titled "Error !!!", through the prompts
+//    seam; no exception.
+//  - A factor that does not convert: AppError from ReadGasEntries, for the
+//    general error handler.
+void LoadGasTable(const QString& programFolder);

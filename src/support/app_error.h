@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// An error of the program itself (a gas file factor that does not convert, a
+// file that cannot be written) whose text is meant for the operator. It is
+// not caught where it arises: it ends the current handler and the general
+// error handler shows text() in the error box.
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
