@@ -1,0 +1,256 @@
+#include "device/requests.h"
+
+#include "link/rs_comm.h"
+
+#include <cstring>
+
+namespace {
+// Judges the reply in link.ReplyBuffer to a request of `function` sent to
+// `address`, after the link's own check (result `check`). minLength and
+// maxLength bound the reply length (with its CRC); 0 means no bound.
+RequestOutcome judgeReply(const RSComm& link, int check, uint8_t address, uint8_t function,
+                          int minLength = 0, int maxLength = 0) {
+    if (check == RSComm::ReplyBadAddress)
+        return RequestOutcome::BadAddress;
+    if (check != RSComm::ReplyOk)
+        return RequestOutcome::BadFrame;
+    if (link.ReplyBuffer[0] != address)
+        return RequestOutcome::WrongSlave;
+    if (link.ReplyBuffer[1] == (function | 0x80))
+        return RequestOutcome::Exception;
+    if (link.ReplyBuffer[1] != function)
+        return RequestOutcome::WrongFunction;
+    if ((minLength > 0 && link.RxLength < minLength) ||
+        (maxLength > 0 && link.RxLength > maxLength))
+        return RequestOutcome::WrongLength;
+    return RequestOutcome::Done;
+}
+
+// Sends the frame built in the link's transmit buffer and judges the reply.
+RequestOutcome exchange(RSComm& link, uint8_t address, uint8_t function, int minLength = 0,
+                        int maxLength = 0) {
+    link.AddCrc();
+    if (!link.SendFrame())
+        return RequestOutcome::SendFailed;
+    const int check = link.ReceiveReply();
+    return judgeReply(link, check, address, function, minLength, maxLength);
+}
+
+void startRequest(RSComm& link, uint8_t address, uint8_t function) {
+    link.StartFrame(address);
+    link.AddByte(function);
+}
+
+uint16_t replyWord(const RSComm& link, int position) {
+    const auto at = static_cast<size_t>(position);
+    return static_cast<uint16_t>(link.ReplyBuffer[at] << 8 | link.ReplyBuffer[at + 1]);
+}
+
+// The block from a configuration read reply: block byte i is reply position
+// 3 + i, then the 16- and 32-bit fields are turned from the wire's order
+// (most significant byte first) into the block's host order.
+ControllerConfig decodeConfig(const RSComm& link) {
+    ControllerConfig c;
+    std::memcpy(c.bytes().data(), link.ReplyBuffer.data() + 3, ControllerConfig::Size);
+    c.setSetpoint(static_cast<int16_t>(replyWord(link, 3)));
+    auto& b = c.bytes();
+    std::swap(b[20], b[23]);
+    std::swap(b[21], b[22]);
+    for (int k = 0; k < ControllerConfig::StepCapacity; ++k) {
+        const auto at =
+            static_cast<size_t>(ControllerConfig::StepsAt + ControllerConfig::StepSize * k);
+        std::swap(b[at + 2], b[at + 3]);
+        std::swap(b[at + 4], b[at + 5]);
+    }
+    return c;
+}
+} // namespace
+
+QString RequestOutcomeText(RequestOutcome outcome) {
+    switch (outcome) {
+    case RequestOutcome::Done:
+        return QStringLiteral("done");
+    case RequestOutcome::NotConnected:
+        return QStringLiteral("port not open");
+    case RequestOutcome::SendFailed:
+        return QStringLiteral("send failed");
+    case RequestOutcome::BadAddress:
+        return QStringLiteral("no reply or bad slave address");
+    case RequestOutcome::BadFrame:
+        return QStringLiteral("bad frame or CRC");
+    case RequestOutcome::WrongSlave:
+        return QStringLiteral("reply from another slave");
+    case RequestOutcome::WrongFunction:
+        return QStringLiteral("reply to another function");
+    case RequestOutcome::Exception:
+        return QStringLiteral("exception reply");
+    case RequestOutcome::WrongLength:
+        return QStringLiteral("reply of the wrong length");
+    }
+    return QStringLiteral("unknown outcome");
+}
+
+RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& config) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionReadHolding);
+    link.AddWord(0);
+    link.AddWord(90);
+    const RequestOutcome outcome =
+        exchange(link, address, FunctionReadHolding, ConfigReplyLength, ConfigReplyLength);
+    if (outcome == RequestOutcome::Done)
+        config = decodeConfig(link);
+    return outcome;
+}
+
+RequestOutcome WriteConfig(RSComm& link, uint8_t address, const ControllerConfig& config) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    const auto& b = config.bytes();
+    startRequest(link, address, FunctionWriteMultiple);
+    link.AddWord(0);
+    link.AddWord(90);
+    link.AddByte(180);
+    link.AddWord(config.Setpoint());
+    for (size_t i = 2; i <= 19; ++i)
+        link.AddByte(b[i]);
+    for (size_t i = 23; i >= 20; --i) // the factor, most significant byte first
+        link.AddByte(b[i]);
+    for (size_t i = 24; i <= 45; ++i)
+        link.AddByte(b[i]);
+    for (int k = 0; k < ControllerConfig::StepCapacity; ++k) {
+        const auto at =
+            static_cast<size_t>(ControllerConfig::StepsAt + ControllerConfig::StepSize * k);
+        link.AddByte(b[at]);
+        link.AddByte(b[at + 1]);
+        link.AddByte(b[at + 3]); // level, high byte first
+        link.AddByte(b[at + 2]);
+        link.AddByte(b[at + 5]); // time, high byte first
+        link.AddByte(b[at + 4]);
+    }
+    return exchange(link, address, FunctionWriteMultiple);
+}
+
+RequestOutcome WriteSetpoint(RSComm& link, uint8_t address, int16_t setpoint) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionWriteMultiple);
+    link.AddWord(0);
+    link.AddWord(1);
+    link.AddByte(2);
+    link.AddWord(setpoint);
+    return exchange(link, address, FunctionWriteMultiple);
+}
+
+RequestOutcome ReadReadings(RSComm& link, uint8_t address, ControllerReadings& readings) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionReadInput);
+    link.AddWord(0);
+    link.AddWord(4);
+    const RequestOutcome outcome =
+        exchange(link, address, FunctionReadInput, ReadingsReplyLength, ReadingsReplyLength);
+    if (outcome != RequestOutcome::Done)
+        return outcome;
+    ControllerReadings r;
+    r.MeasuredValue = static_cast<int16_t>(replyWord(link, 3));
+    const uint32_t bits = static_cast<uint32_t>(replyWord(link, 5)) << 16 | replyWord(link, 7);
+    std::memcpy(&r.Totalizer, &bits, sizeof bits);
+    r.ExternalInput = static_cast<int16_t>(replyWord(link, 9));
+    readings = r;
+    return outcome;
+}
+
+bool SendPortConnectRequest(RSComm& link) {
+    if (!link.connected())
+        return false;
+    startRequest(link, 1, FunctionReadInput);
+    link.AddWord(0);
+    link.AddWord(1);
+    link.AddCrc();
+    return link.SendFrame();
+}
+
+namespace {
+DeviceIdentity decodeIdentity(const RSComm& link) {
+    DeviceIdentity id;
+    id.ModelCode = link.ReplyBuffer[3];
+    id.Marker = link.ReplyBuffer[4];
+    id.Running = link.ReplyBuffer[5] == 0xFF;
+    id.SerialNumber = replyWord(link, 9);
+    return id;
+}
+} // namespace
+
+RequestOutcome ReadIdentity(RSComm& link, uint8_t address, DeviceIdentity& identity) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionReportSlaveId);
+    const RequestOutcome outcome =
+        exchange(link, address, FunctionReportSlaveId, IdentityReplyMinLength);
+    if (outcome == RequestOutcome::Done)
+        identity = decodeIdentity(link);
+    return outcome;
+}
+
+RequestOutcome RunStop(RSComm& link, uint8_t address, bool run) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionRunStop);
+    link.AddByte(run ? 1 : 0);
+    return exchange(link, address, FunctionRunStop);
+}
+
+RequestOutcome ReadTotalizerState(RSComm& link, uint8_t address, bool& paused) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionTotalizer);
+    link.AddByte(0);
+    const RequestOutcome outcome =
+        exchange(link, address, FunctionTotalizer, TotalizerStateReplyMinLength);
+    if (outcome == RequestOutcome::Done)
+        paused = link.ReplyBuffer[2] == 1;
+    return outcome;
+}
+
+RequestOutcome SendTotalizerCommand(RSComm& link, uint8_t address, TotalizerCommand command) {
+    if (!link.connected())
+        return RequestOutcome::NotConnected;
+    startRequest(link, address, FunctionTotalizer);
+    link.AddByte(static_cast<uint8_t>(command));
+    return exchange(link, address, FunctionTotalizer);
+}
+
+IdentifyResult IdentifyController(RSComm& link, uint8_t address) {
+    IdentifyResult result;
+    if (!link.connected())
+        return result;
+    startRequest(link, address, FunctionReportSlaveId);
+    link.AddCrc();
+    if (!link.SendFrame())
+        return result;
+    const int check = link.ReceiveReply();
+    if (check != RSComm::ReplyOk) {
+        result.outcome = IdentifyResult::CheckFailed;
+        result.checkCode = check;
+        return result;
+    }
+    if (link.ReplyBuffer[0] != address) {
+        result.outcome = IdentifyResult::CheckFailed;
+        result.checkCode = RSComm::ReplyBadAddress;
+        return result;
+    }
+    if (link.RxLength < IdentityReplyMinLength) {
+        result.outcome = IdentifyResult::ShortReply;
+        return result;
+    }
+    if (link.ReplyBuffer[1] != FunctionReportSlaveId) {
+        result.outcome = IdentifyResult::CheckFailed;
+        result.checkCode = RSComm::ReplyBadFrame;
+        return result;
+    }
+    const DeviceIdentity id = decodeIdentity(link);
+    result.SerialNumber = id.SerialNumber;
+    result.outcome = static_cast<IdentifyResult::Outcome>(id.model());
+    return result;
+}
