@@ -25,10 +25,14 @@ const QColor LightYellow(255, 255, 0);
 const QColor LightGreen(0, 128, 0);
 
 void setTextColour(QWidget* widget, const QColor& colour) {
+    // Active and inactive only: a disabled control keeps the style's grey
+    // text, so that a disconnected window's commands look unavailable.
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, colour);
+        palette.setColor(group, QPalette::ButtonText, colour);
+        palette.setColor(group, QPalette::Text, colour);
+    }
     widget->setPalette(palette);
 }
 
@@ -46,6 +50,15 @@ TFrame1::TFrame1(QWidget* parent) : QFrame(parent) {
     setFixedSize(ClientWidth, ClientHeightWithTotalizer);
     setFont(arial(PanelFontPixels));
     setBackground(this, skyBlue());
+    {
+        // Unavailable commands in the system's grey text, which the children
+        // inherit (they set their own colours for the enabled states only).
+        QPalette palette = this->palette();
+        for (QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(QPalette::Disabled, role, CaptionGrey);
+        setPalette(palette);
+    }
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
 

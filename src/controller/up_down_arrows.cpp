@@ -67,9 +67,12 @@ void UpDownArrows::mouseReleaseEvent(QMouseEvent* event) {
 
 void UpDownArrows::changeEvent(QEvent* event) {
     // Disabling the arrows while one is held (the window disconnected in the
-    // middle of a press) ends the press as a release would.
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        release();
+    // middle of a press) ends the press as a release would, once the code
+    // that disabled them has finished.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && m_held != 0) {
+        m_repeat.stop();
+        QMetaObject::invokeMethod(this, &UpDownArrows::release, Qt::QueuedConnection);
+    }
     QWidget::changeEvent(event);
 }
 
