@@ -50,6 +50,8 @@ private slots:
     void connectWithClosedPortUnchecks();
     void closeAnsweredNoKeepsWindowPolling();
     void closeAnsweredYesRemovesWindowLater();
+    void closedWhileConnectWaits();
+    void uncheckedWhileConnectWaits();
     void subWindowIsFixedWithoutMaximiseBox();
 };
 
@@ -377,6 +379,31 @@ void TestFormContr::closeAnsweredYesRemovesWindowLater() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QVERIFY(area->subWindowList().isEmpty());
+}
+
+void TestFormContr::closedWhileConnectWaits() {
+    // The operator closes the window while its connect procedure lets
+    // pending events run: the procedure must not go on with it.
+    ScriptedPrompts prompts;
+    prompts.answers << true;
+    TFormContr* w = newWindow();
+    QPointer<TFormContr> guard(w);
+    QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(guard->parentWidget())->close(); });
+    w->setConnectToTargetChecked(true);
+    QVERIFY(prompts.shown.size() == 1); // the close question only
+    QTRY_VERIFY(!guard);
+    QVERIFY(area->subWindowList().isEmpty());
+}
+
+void TestFormContr::uncheckedWhileConnectWaits() {
+    ScriptedPrompts prompts;
+    TFormContr* w = newWindow();
+    QTimer::singleShot(0, w, [&] { w->setConnectToTargetChecked(false); });
+    w->setConnectToTargetChecked(true);
+    QVERIFY(!w->TargetConnected);
+    QVERIFY(!w->Timer1->isActive());
+    QCOMPARE(w->ContrFrame->statusLight(), 0); // no transaction was made
+    QVERIFY(prompts.shown.isEmpty());
 }
 
 void TestFormContr::subWindowIsFixedWithoutMaximiseBox() {
