@@ -1,0 +1,162 @@
+// CheckReply and every reply decoder on any reply bytes. The first input byte
+// picks the request, the second the slave address; the rest is what the line
+// delivers. Checks: never a crash, a failed request leaves its block,
+// readings or identity untouched, a decoded reply answers the request, and a
+// decoded block written back sends exactly the wire bytes it was read from.
+#include "device/requests.h"
+#include "link/rs_comm.h"
+#include "link/serial_backend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+// Delivers the fuzz bytes to the first read, nothing afterwards; keeps what
+// was written.
+class ReplayBackend : public SerialBackend {
+public:
+    std::vector<uint8_t> reply;
+    std::vector<uint8_t> written;
+
+    void open(const LineSettings&) override { opened = true; }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    void clear() override {}
+    int write(const uint8_t* data, int count, int) override {
+        written.assign(data, data + count);
+        return count;
+    }
+    int read(uint8_t* buffer, int maxCount, int, int) override {
+        const int n = std::min<int>(maxCount, static_cast<int>(reply.size()));
+        std::copy_n(reply.begin(), n, buffer);
+        reply.clear();
+        return n;
+    }
+    void setBaudRate(int32_t) override {}
+
+private:
+    bool opened = false;
+};
+
+ControllerConfig sentinelConfig() {
+    ControllerConfig c;
+    c.bytes().fill(0x5A);
+    return c;
+}
+
+// The reply passed the link check and answers a request of `function`.
+void checkAnswered(const RSComm& link, uint8_t address, uint8_t function) {
+    check(link.CheckReply() == RSComm::ReplyOk);
+    check(link.ReplyBuffer[0] == address);
+    check(link.ReplyBuffer[1] == function);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2)
+        return 0;
+    const uint8_t request = data[0] % 9;
+    const uint8_t address = data[1];
+    auto owned = std::make_unique<ReplayBackend>();
+    ReplayBackend* backend = owned.get();
+    backend->reply.assign(data + 2, data + size);
+    RSComm link(std::move(owned));
+    link.open();
+
+    ControllerConfig config = sentinelConfig();
+    ControllerReadings readings{111, 2.5f, 333};
+    DeviceIdentity identity{16, 254, true, 4321};
+    bool paused = true;
+    RequestOutcome outcome = RequestOutcome::Done;
+
+    switch (request) {
+    case 0:
+        outcome = ReadConfig(link, address, config);
+        if (outcome == RequestOutcome::Done) {
+            checkAnswered(link, address, FunctionReadHolding);
+            check(link.RxLength == ConfigReplyLength);
+            // Written back, the block sends the 166 wire bytes it came from.
+            const std::vector<uint8_t> wire(link.ReplyBuffer.begin() + 3,
+                                            link.ReplyBuffer.begin() + 3 + 166);
+            WriteConfig(link, address, config);
+            check(backend->written.size() == 175);
+            check(std::equal(wire.begin(), wire.end(), backend->written.begin() + 7));
+        }
+        break;
+    case 1:
+        outcome = ReadReadings(link, address, readings);
+        if (outcome == RequestOutcome::Done) {
+            checkAnswered(link, address, FunctionReadInput);
+            check(link.RxLength == ReadingsReplyLength);
+        }
+        break;
+    case 2:
+        outcome = ReadIdentity(link, address, identity);
+        if (outcome == RequestOutcome::Done) {
+            checkAnswered(link, address, FunctionReportSlaveId);
+            check(link.RxLength >= IdentityReplyMinLength);
+        }
+        break;
+    case 3:
+        outcome = ReadTotalizerState(link, address, paused);
+        if (outcome == RequestOutcome::Done) {
+            checkAnswered(link, address, FunctionTotalizer);
+            check(link.RxLength >= TotalizerStateReplyMinLength);
+            check(paused == (link.ReplyBuffer[2] == 1));
+        }
+        break;
+    case 4: {
+        const IdentifyResult r = IdentifyController(link, address);
+        switch (r.outcome) {
+        case IdentifyResult::CheckFailed:
+            check(r.checkCode == RSComm::ReplyBadAddress || r.checkCode == RSComm::ReplyBadFrame);
+            break;
+        case IdentifyResult::ShortReply:
+            check(link.RxLength < IdentityReplyMinLength && link.ReplyBuffer[0] == address);
+            break;
+        case IdentifyResult::ModelQVT1TRZb:
+        case IdentifyResult::ModelQVT1TRZc2:
+        case IdentifyResult::UnknownDevice:
+            checkAnswered(link, address, FunctionReportSlaveId);
+            check(link.RxLength >= IdentityReplyMinLength);
+            break;
+        case IdentifyResult::NotConnected:
+            check(false);
+        }
+        break;
+    }
+    case 5:
+        outcome = WriteSetpoint(link, address, static_cast<int16_t>(size));
+        break;
+    case 6:
+        outcome = WriteConfig(link, address, config);
+        break;
+    case 7:
+        outcome = RunStop(link, address, size % 2 == 0);
+        break;
+    case 8:
+        outcome = SendTotalizerCommand(link, address, TotalizerCommand::Pause);
+        break;
+    }
+
+    if (request != 0 || outcome != RequestOutcome::Done)
+        check(config == sentinelConfig());
+    if (request != 1 || outcome != RequestOutcome::Done)
+        check(readings == (ControllerReadings{111, 2.5f, 333}));
+    if (request != 2 || outcome != RequestOutcome::Done)
+        check(identity == (DeviceIdentity{16, 254, true, 4321}));
+    if (request != 3 || outcome != RequestOutcome::Done)
+        check(paused);
+    // The reply buffer holds the reply and zeros beyond it.
+    for (int i = link.RxLength; i < RSComm::BufferSize; ++i)
+        check(link.ReplyBuffer[static_cast<size_t>(i)] == 0);
+    return 0;
+}
