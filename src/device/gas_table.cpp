@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <optional>
+
 std::array<Gas_Data, GasCapacity> GasTable;
 int GasCount = 0;
 
