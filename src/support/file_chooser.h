@@ -16,6 +16,15 @@ public:
     virtual QString saveFileName(const QString& title, const QString& filter,
                                  const QString& defaultExtension,
                                  const QString& initialFile = {}) = 0;
+    // As saveFileName, but choosing an existing file asks nothing: for files
+    // that a save updates in place rather than replaces (sequence files). A
+    // chooser that cannot skip the question asks as saveFileName does.
+    virtual QString updateFileName(const QString& title, const QString& filter,
+                                   const QString& defaultExtension,
+                                   const QString& initialFile = {})
+    {
+        return saveFileName(title, filter, defaultExtension, initialFile);
+    }
 };
 
 // The process-wide chooser. Until one is installed every choice is cancelled.

@@ -1,12 +1,11 @@
 #include "support/ini_file.h"
 
 #include "support/file_write_error.h"
+#include "support/integer_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <limits>
 
 namespace {
 bool isBlank(QChar c) {
@@ -121,34 +120,8 @@ QString IniFile::readString(const QString& section, const QString& key,
     return e < 0 ? defaultValue : entryValue(m_lines[e]);
 }
 
-bool IniFile::parseInteger(const QString& text, int& value) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
-    qint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > qint64(1) << 31)
-            return false;
-    }
-    const qint64 signedValue = negative ? -magnitude : magnitude;
-    if (signedValue > std::numeric_limits<int>::max())
-        return false;
-    value = int(signedValue);
-    return true;
-}
-
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
-    int value = 0;
-    return parseInteger(readString(section, key), value) ? value : defaultValue;
+    return wholeNumberFromText(readString(section, key)).value_or(defaultValue);
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {

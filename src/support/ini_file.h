@@ -41,9 +41,8 @@ public:
     // defaultValue when the key is missing.
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
-    // The value as a whole decimal number in the 32-bit range (an optional
-    // sign, then digits only); defaultValue when the key is missing, empty or
-    // anything else ("50.5", "1e3", "0x10", "12a", "99999999999").
+    // The value as a whole number (support/integer_text.h); defaultValue when
+    // the key is missing, empty or anything else ("50.5", "1e3", "12a").
     int readInteger(const QString& section, const QString& key, int defaultValue) const;
 
     void writeString(const QString& section, const QString& key, const QString& value);
@@ -56,10 +55,6 @@ public:
     // then leaves the old file exactly as it was. A file whose owner-write
     // permission is cleared counts as read-only and is never replaced.
     void save() const;
-
-    // Parses one integer text by the rule of readInteger (blanks around it
-    // are not allowed); false when it is not one.
-    static bool parseInteger(const QString& text, int& value);
 
 private:
     struct Line {

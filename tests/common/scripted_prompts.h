@@ -63,6 +63,13 @@ public:
         asked << "save:" + title + ":" + filter + ":" + ext;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
+    // Answered from saveAnswers too; recorded as "update:".
+    QString updateFileName(const QString& title, const QString& filter, const QString& ext,
+                           const QString&) override
+    {
+        asked << "update:" + title + ":" + filter + ":" + ext;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
 
     QStringList openAnswers;
     QStringList saveAnswers;

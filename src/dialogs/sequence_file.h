@@ -1,0 +1,52 @@
+#pragma once
+
+#include "device/controller_config.h"
+
+#include <QString>
+
+class IniFile;
+
+// Sequence files (.psf): a controller's setpoint sequence as an INI file.
+//
+//   [General]
+//   File Version=1.0.0
+//   Step Count=2
+//   [Step0]
+//   Step Kind=0          0 switch to value, 1 linear rise/fall to value
+//   Step Period=60       seconds, 1 to 65535
+//   Value=250            tenths of a percent of full scale, 0 to 1000
+//   [Step1]
+//   ...
+//
+// Saving updates the file in place (support/ini_file.h): the keys written
+// replace their lines, everything else in the file stays, so saving three
+// steps over a file of eight leaves Step3 to Step7 behind; they are not read
+// back, because loading reads only as many steps as "Step Count" says.
+
+inline const QString SequenceFileFilter =
+    QStringLiteral("Program Sequence File|*.psf|All Files|*.*");
+inline const QString SequenceFileExtension = QStringLiteral("psf");
+
+// The steps of block that form its sequence: its step count, but never more
+// than the block has room for (a controller may report a larger count).
+int SequenceLength(const ControllerConfig& block);
+
+// Writes the sequence of block (SequenceLength steps) into file.
+void WriteSequence(IniFile& file, const ControllerConfig& block);
+
+// Reads a sequence from file into block: the step count and the kind, value
+// and period of steps 0 to count-1. Nothing else of the block changes (the
+// carried byte of each step record, the records after the count).
+// What does not fit reads as 0, like a missing key or a text that is not a
+// whole number: a count below 0 (a count above 20 is cut to 20), a kind
+// outside 0..255 (kinds 2..255 are kept and shown as their number), a period
+// outside 1..65535, a value outside 0..1000.
+void ReadSequence(const IniFile& file, ControllerConfig& block);
+
+// Reads fileName once, writes the sequence into it and saves it in one step.
+// Raises FileWriteError ("Unable to write to <file name>") when the file
+// cannot be written; the old file then stays as it was.
+void SaveSequenceFile(const QString& fileName, const ControllerConfig& block);
+
+// A missing or unreadable file reads as a file without keys: no steps.
+void LoadSequenceFile(const QString& fileName, ControllerConfig& block);

@@ -1,0 +1,539 @@
+// The Configure Controller Parameters dialog: filling, validation, the
+// calibration rule, pass-through of the bytes it does not edit, and the
+// calling protocols of CONFIG and Add.
+#include "device/gas_table.h"
+#include "device/reference_tables.h"
+#include "dialogs/block_editors.h"
+#include "dialogs/controller_config_dialog.h"
+#include "dialogs/radio_group.h"
+#include "dialogs/up_down_edit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// The dialog's own fields in the block; every other byte passes through.
+bool editedByDialog(int position) {
+    return position == ControllerConfig::OperationModeAt ||
+           (position >= ControllerConfig::GasNameAt &&
+            position < ControllerConfig::GasNameAt + 16) ||
+           (position >= ControllerConfig::ConversionFactorAt &&
+            position < ControllerConfig::ConversionFactorAt + 4) ||
+           position == ControllerConfig::RiseTimeAt || position == ControllerConfig::RangeIndexAt ||
+           position == ControllerConfig::OutputStandardAt ||
+           position == ControllerConfig::TotalizerEnabledAt ||
+           position == ControllerConfig::InitialCalibrationAt ||
+           position == ControllerConfig::RestoreLastStateAt ||
+           position == ControllerConfig::BeepEnabledAt;
+}
+
+// A valid block whose other bytes all differ, so a byte the dialog changes
+// by mistake shows.
+ControllerConfig patternedBlock() {
+    ControllerConfig block;
+    for (int i = 0; i < ControllerConfig::Size; ++i)
+        block.setByteAt(i, uint8_t(0x5A ^ (i * 7)));
+    block.setOperationMode(1);
+    block.setGasName("Air");
+    block.setConversionFactor(1.0f);
+    block.setRiseTime(2);
+    block.setRangeIndex(6);
+    block.setOutputStandard(1);
+    return block;
+}
+} // namespace
+
+class TestControllerConfigDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TDlg_ContrConf> dialog;
+
+    // Shows the dialog for block and address as its callers do.
+    void open(const ControllerConfig& block, int address) {
+        dialog->hide();
+        dialog->WorkingBlock = block;
+        dialog->WorkingAddress = uint8_t(address);
+        dialog->setResult(0);
+        dialog->show();
+    }
+
+private slots:
+    void initTestCase() {
+        GasTable[0] = {"Air", 1.0f};
+        GasTable[1] = {"Helium", 1.45f};
+        GasTable[2] = {"Twelve", 12.0f};
+        GasTable[3] = {"Carbon Dioxide", 0.74f};
+        GasCount = 4;
+        dialog = std::make_unique<TDlg_ContrConf>();
+        // Entries of the table after the dialog's creation are not listed.
+        GasTable[4] = {"Late", 2.0f};
+        GasCount = 5;
+    }
+
+    void cleanup() { dialog->hide(); }
+
+    void listsAreFilledOnceAtCreation() {
+        QCOMPARE(dialog->windowTitle(), QString("Configure Controller Parameters"));
+        QCOMPARE(dialog->ComboBox2->count(), 29);
+        for (int i = 0; i < 29; ++i)
+            QCOMPARE(dialog->ComboBox2->itemText(i), QString(RangeTable[size_t(i)].Name));
+        QCOMPARE(dialog->ComboBox1->count(), 4);
+        QCOMPARE(dialog->ComboBox1->itemText(3), QString("Carbon Dioxide"));
+        QCOMPARE(dialog->ComboBox3->count(), 4);
+        QCOMPARE(dialog->ComboBox3->itemText(3), QString("0.33 V/s"));
+        QCOMPARE(dialog->PageControl1->tabText(0), QString("General settings"));
+        QCOMPARE(dialog->PageControl1->tabText(1), QString("Miscellaneous settings"));
+        QCOMPARE(dialog->RadioGroup1->button(2)->text(), QString("SEQUENCE"));
+        QCOMPARE(dialog->RadioGroup2->button(1)->text(), QString::fromUtf8("0 … 10 Vdc"));
+        for (const char* name : {"Edit1", "UpDown1", "ComboBox1", "Edit2", "RadioGroup1",
+                                 "RadioGroup2", "CheckTotalizer", "CheckBeep", "CheckCalibration",
+                                 "CheckLastState", "Label6", "OKBtn", "CancelBtn"})
+            QVERIFY2(dialog->findChild<QWidget*>(name), name);
+    }
+
+    void showFillsTheControls() {
+        ControllerConfig block = ControllerConfig::Default();
+        block.setOperationMode(2);
+        block.setGasName(" Argon");
+        block.setConversionFactor(0.72f);
+        block.setOutputStandard(1);
+        block.setRangeIndex(28);
+        block.setRiseTime(3);
+        block.setTotalizerEnabled(1);
+        block.setBeepEnabled(0);
+        block.setInitialCalibration(7);
+        block.setRestoreLastState(2);
+        open(block, 17);
+        QCOMPARE(dialog->RadioGroup1->itemIndex(), 2);
+        QCOMPARE(dialog->ComboBox1->currentText(), QString(" Argon"));
+        QCOMPARE(dialog->Edit2->text(), QString("0,72"));
+        QCOMPARE(dialog->Edit1->text(), QString("17"));
+        QCOMPARE(dialog->RadioGroup2->itemIndex(), 1);
+        QCOMPARE(dialog->ComboBox2->currentIndex(), 28);
+        QCOMPARE(dialog->ComboBox3->currentIndex(), 3);
+        QVERIFY(dialog->CheckTotalizer->isChecked());
+        QVERIFY(!dialog->CheckBeep->isChecked());
+        QVERIFY(dialog->CheckCalibration->isChecked());
+        QVERIFY(dialog->CheckLastState->isChecked());
+        QVERIFY(dialog->CheckLastState->isEnabled());
+        QVERIFY(dialog->ComboBox2->isEnabled());
+
+        block.setConversionFactor(1.0f);
+        open(block, 1);
+        QCOMPARE(dialog->Edit2->text(), QString("1"));
+    }
+
+    void validation_data() {
+        QTest::addColumn<QString>("gas");
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::addColumn<QString>("focus");
+
+        QTest::newRow("valid") << "N2"
+                               << "1"
+                               << "5"
+                               << ""
+                               << "";
+        QTest::newRow("factor 0") << "N2"
+                                  << "0"
+                                  << "5"
+                                  << "Conversion Factor: BAD VALUE"
+                                  << "Edit2";
+        QTest::newRow("factor 10") << "N2"
+                                   << "10"
+                                   << "5"
+                                   << "Conversion Factor: BAD VALUE"
+                                   << "Edit2";
+        QTest::newRow("factor negative") << "N2"
+                                         << "-0,5"
+                                         << "5"
+                                         << "Conversion Factor: BAD VALUE"
+                                         << "Edit2";
+        QTest::newRow("factor 9,99") << "N2"
+                                     << "9,99"
+                                     << "5"
+                                     << ""
+                                     << "";
+        QTest::newRow("factor 0,001") << "N2"
+                                      << "0,001"
+                                      << "5"
+                                      << ""
+                                      << "";
+        QTest::newRow("factor with point") << "N2"
+                                           << "0.72"
+                                           << "5"
+                                           << "Conversion Factor: NOT A VALUE"
+                                           << "Edit2";
+        QTest::newRow("factor empty") << "N2"
+                                      << ""
+                                      << "5"
+                                      << "Conversion Factor: NOT A VALUE"
+                                      << "Edit2";
+        QTest::newRow("factor beyond single precision") << "N2"
+                                                        << "1E39"
+                                                        << "5"
+                                                        << "Conversion Factor: NOT A VALUE"
+                                                        << "Edit2";
+        QTest::newRow("three blanks") << "   "
+                                      << "1"
+                                      << "5"
+                                      << "Gas Name: BAD VALUE"
+                                      << "ComboBox1";
+        QTest::newRow("empty gas") << ""
+                                   << "1"
+                                   << "5"
+                                   << "Gas Name: BAD VALUE"
+                                   << "ComboBox1";
+        QTest::newRow("leading blank kept") << " N2"
+                                            << "1"
+                                            << "5"
+                                            << ""
+                                            << "";
+        QTest::newRow("15 characters") << "Nitrogen Oxide1"
+                                       << "1"
+                                       << "5"
+                                       << ""
+                                       << "";
+        QTest::newRow("16 characters") << "Nitrogen Oxide12"
+                                       << "1"
+                                       << "5"
+                                       << "Gas Name: BAD VALUE"
+                                       << "ComboBox1";
+        QTest::newRow("beyond 8-bit text") << QString::fromUtf8("CO₂") << "1"
+                                           << "5"
+                                           << "Gas Name: BAD VALUE"
+                                           << "ComboBox1";
+        QTest::newRow("8-bit text") << QString::fromUtf8("Gemisch Ä") << "1"
+                                    << "5"
+                                    << ""
+                                    << "";
+        QTest::newRow("address 0") << "N2"
+                                   << "1"
+                                   << "0"
+                                   << "ModBus Address: BAD VALUE"
+                                   << "Edit1";
+        QTest::newRow("address 256") << "N2"
+                                     << "1"
+                                     << "256"
+                                     << "ModBus Address: BAD VALUE"
+                                     << "Edit1";
+        QTest::newRow("address ab") << "N2"
+                                    << "1"
+                                    << "ab"
+                                    << "ModBus Address: NOT AN ADDRESS"
+                                    << "Edit1";
+        QTest::newRow("address empty") << "N2"
+                                       << "1"
+                                       << ""
+                                       << "ModBus Address: NOT AN ADDRESS"
+                                       << "Edit1";
+        QTest::newRow("address 1") << "N2"
+                                   << "1"
+                                   << "1"
+                                   << ""
+                                   << "";
+        QTest::newRow("address 248") << "N2"
+                                     << "1"
+                                     << "248"
+                                     << ""
+                                     << "";
+        QTest::newRow("address 255") << "N2"
+                                     << "1"
+                                     << "255"
+                                     << ""
+                                     << "";
+        QTest::newRow("gas and factor bad") << "   "
+                                            << "0.72"
+                                            << "ab"
+                                            << "Gas Name: BAD VALUE"
+                                            << "ComboBox1";
+        QTest::newRow("factor and address bad") << "N2"
+                                                << "10"
+                                                << "0"
+                                                << "Conversion Factor: BAD VALUE"
+                                                << "Edit2";
+    }
+
+    void validation() {
+        QFETCH(QString, gas);
+        QFETCH(QString, factor);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+
+        const ControllerConfig before = patternedBlock();
+        open(before, 9);
+        dialog->ComboBox1->setEditText(gas);
+        dialog->Edit2->setText(factor);
+        dialog->Edit1->setText(address);
+        // Faults are all on the first page; OK brings it to the front.
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
+        dialog->OKBtnClick();
+
+        if (message.isEmpty()) {
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(dialog->WorkingBlock.GasName(), gas);
+            QCOMPARE(dialog->WorkingBlock.ConversionFactor(),
+                     QLocale(QLocale::German).toFloat(factor));
+            QCOMPARE(int(dialog->WorkingAddress), address.toInt());
+            QCOMPARE(dialog->Label6->text(), QString());
+            return;
+        }
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->result() != QDialog::Accepted);
+        QCOMPARE(dialog->Label6->text(), message);
+        QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet1);
+        QWidget* focused = dialog->focusWidget();
+        QVERIFY(focused);
+        // The address field's focus may rest on its spinner, which passes it on.
+        const QString focusName = focused == dialog->UpDown1 ? "Edit1" : focused->objectName();
+        QCOMPARE(focusName, focus);
+        QCOMPARE(dialog->WorkingBlock, before);
+        QCOMPARE(int(dialog->WorkingAddress), 9);
+    }
+
+    void messageIsClearedAtTheNextShowing() {
+        open(ControllerConfig::Default(), 1);
+        dialog->Edit2->setText("abc");
+        dialog->OKBtnClick();
+        QCOMPARE(dialog->Label6->text(), QString("Conversion Factor: NOT A VALUE"));
+        dialog->CancelBtn->click();
+        open(ControllerConfig::Default(), 1);
+        QCOMPARE(dialog->Label6->text(), QString());
+    }
+
+    void okStoresTheControls() {
+        open(ControllerConfig::Default(), 3);
+        dialog->RadioGroup1->button(1)->click();
+        dialog->RadioGroup2->button(1)->click();
+        dialog->ComboBox2->setCurrentIndex(23);
+        dialog->ComboBox3->setCurrentIndex(2);
+        dialog->CheckTotalizer->setChecked(true);
+        dialog->CheckBeep->setChecked(false);
+        dialog->CheckCalibration->click();
+        dialog->CheckLastState->click();
+        dialog->OKBtn->click();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const ControllerConfig& b = dialog->WorkingBlock;
+        QCOMPARE(int(b.OperationMode()), 1);
+        QCOMPARE(int(b.OutputStandard()), 1);
+        QCOMPARE(int(b.RangeIndex()), 23);
+        QCOMPARE(int(b.RiseTime()), 2);
+        QCOMPARE(int(b.TotalizerEnabled()), 1);
+        QCOMPARE(int(b.BeepEnabled()), 0);
+        QCOMPARE(int(b.InitialCalibration()), 1);
+        QCOMPARE(int(b.RestoreLastState()), 1);
+        QCOMPARE(b.GasName(), QString("N2"));
+        QCOMPARE(b.ConversionFactor(), 1.0f);
+        QCOMPARE(int(dialog->WorkingAddress), 3);
+    }
+
+    void bytesNotEditedPassThrough() {
+        const ControllerConfig before = patternedBlock();
+        open(before, 200);
+        dialog->ComboBox1->setEditText("Helium");
+        dialog->Edit2->setText("1,45");
+        dialog->OKBtnClick();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        for (int i = 0; i < ControllerConfig::Size; ++i) {
+            if (!editedByDialog(i))
+                QVERIFY2(dialog->WorkingBlock.byteAt(i) == before.byteAt(i),
+                         qPrintable(QString("block byte %1 changed").arg(i)));
+        }
+        // The edited fields hold what the controls showed.
+        QCOMPARE(int(dialog->WorkingBlock.OperationMode()), 1);
+        QCOMPARE(int(dialog->WorkingBlock.RangeIndex()), 6);
+        QCOMPARE(int(dialog->WorkingBlock.RiseTime()), 2);
+        QCOMPARE(int(dialog->WorkingBlock.OutputStandard()), 1);
+        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Helium"));
+    }
+
+    void indexOutsideAListShowsNothingAndStoresZero() {
+        ControllerConfig block = ControllerConfig::Default();
+        block.setOperationMode(3);
+        block.setRangeIndex(29);
+        block.setRiseTime(255);
+        block.setOutputStandard(2);
+        open(block, 1);
+        QCOMPARE(dialog->RadioGroup1->itemIndex(), -1);
+        QCOMPARE(dialog->ComboBox2->currentIndex(), -1);
+        QCOMPARE(dialog->ComboBox3->currentIndex(), -1);
+        QCOMPARE(dialog->RadioGroup2->itemIndex(), -1);
+        dialog->OKBtnClick();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(int(dialog->WorkingBlock.OperationMode()), 0);
+        QCOMPARE(int(dialog->WorkingBlock.RangeIndex()), 0);
+        QCOMPARE(int(dialog->WorkingBlock.RiseTime()), 0);
+        QCOMPARE(int(dialog->WorkingBlock.OutputStandard()), 0);
+    }
+
+    void lastStateGoesOnlyWithCalibration() {
+        ControllerConfig block = ControllerConfig::Default();
+        block.setInitialCalibration(1);
+        block.setRestoreLastState(1);
+        open(block, 1);
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
+        dialog->CheckCalibration->click();
+        QVERIFY(!dialog->CheckLastState->isChecked());
+        QVERIFY(!dialog->CheckLastState->isEnabled());
+        dialog->CheckCalibration->click();
+        QVERIFY(dialog->CheckLastState->isEnabled());
+        QVERIFY(!dialog->CheckLastState->isChecked());
+
+        // At showing: calibration off, last state on in the block.
+        block.setInitialCalibration(0);
+        block.setRestoreLastState(1);
+        open(block, 1);
+        QVERIFY(!dialog->CheckLastState->isChecked());
+        QVERIFY(!dialog->CheckLastState->isEnabled());
+        dialog->OKBtnClick();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(int(dialog->WorkingBlock.RestoreLastState()), 0);
+    }
+
+    void pickingAGasFillsItsFactor() {
+        open(ControllerConfig::Default(), 1);
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet1);
+        dialog->ComboBox1->setCurrentIndex(0);
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
+        QCOMPARE(dialog->ComboBox1->currentText(), QString("Helium"));
+        QCOMPARE(dialog->Edit2->text(), QString("1,45"));
+
+        // A typed name has no list position: the factor stays.
+        dialog->ComboBox1->setEditText("Xenon");
+        QCOMPARE(dialog->Edit2->text(), QString("1,45"));
+
+        // A gas whose factor is out of range is refused on OK.
+        QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
+        QCOMPARE(dialog->ComboBox1->currentText(), QString("Twelve"));
+        QCOMPARE(dialog->Edit2->text(), QString("12"));
+        dialog->OKBtnClick();
+        QCOMPARE(dialog->Label6->text(), QString("Conversion Factor: BAD VALUE"));
+    }
+
+    void spinnerStepsTheFieldAndStopsAtTheEnds() {
+        open(ControllerConfig::Default(), 254);
+        dialog->UpDown1->stepUp();
+        QCOMPARE(dialog->Edit1->text(), QString("255"));
+        dialog->UpDown1->stepUp();
+        QCOMPARE(dialog->Edit1->text(), QString("255"));
+        dialog->Edit1->setText("2");
+        dialog->UpDown1->stepDown();
+        dialog->UpDown1->stepDown();
+        QCOMPARE(dialog->Edit1->text(), QString("1"));
+        // Text that is no number steps from the last position.
+        dialog->Edit1->setText("ab");
+        dialog->UpDown1->stepUp();
+        QCOMPARE(dialog->Edit1->text(), QString("2"));
+    }
+
+    void pageInFrontIsKept() {
+        open(ControllerConfig::Default(), 1);
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
+        dialog->CancelBtn->click();
+        open(ControllerConfig::Default(), 1);
+        QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet3);
+        dialog->PageControl1->setCurrentWidget(dialog->TabSheet1);
+    }
+
+    // CONFIG of a controller window, through the calling protocol.
+    void configOkMarksCopiesBackAndRefreshes() {
+        ControllerConfig config = patternedBlock();
+        uint8_t address = 12;
+        QStringList calls;
+        ControllerConfig atMark;
+        const EditedController window{config, address,
+                                      [&] {
+                                          calls << "mark";
+                                          atMark = config;
+                                      },
+                                      [&] { calls << QString("refresh %1").arg(address); }};
+        QString shownAddress;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            shownAddress = dialog->Edit1->text();
+            dialog->Edit1->setText("42");
+            dialog->ComboBox2->setCurrentIndex(9);
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditControllerConfiguration(*dialog, window));
+        QCOMPARE(shownAddress, QString("12"));
+        QCOMPARE(calls, QStringList({"mark", "refresh 42"}));
+        QCOMPARE(atMark, patternedBlock()); // marked before the copy back
+        QCOMPARE(int(address), 42);
+        QCOMPARE(int(config.RangeIndex()), 9);
+        QCOMPARE(config.Setpoint(), patternedBlock().Setpoint());
+    }
+
+    void configCancelLeavesTheWindowUnchanged() {
+        ControllerConfig config = patternedBlock();
+        uint8_t address = 12;
+        bool called = false;
+        const EditedController window{config, address, [&] { called = true; },
+                                      [&] { called = true; }};
+        QTimer::singleShot(0, dialog.get(), [&] {
+            dialog->Edit1->setText("42");
+            dialog->ComboBox1->setEditText("Helium");
+            dialog->CheckBeep->click();
+            dialog->OKBtnClick(); // accepted into the working copy only after OK
+            if (dialog->isVisible())
+                dialog->CancelBtn->click();
+        });
+        // The OK above closes the dialog; run it again and cancel this time.
+        QVERIFY(EditControllerConfiguration(*dialog, window));
+        config = patternedBlock();
+        address = 12;
+        called = false;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            dialog->Edit1->setText("99");
+            dialog->ComboBox1->setEditText("Twelve");
+            dialog->CheckTotalizer->click();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditControllerConfiguration(*dialog, window));
+        QCOMPARE(config, patternedBlock());
+        QCOMPARE(int(address), 12);
+        QVERIFY(!called);
+    }
+
+    void addStartsFromTheDefaultBlockAndTheLastAddress() {
+        ControllerConfig config = patternedBlock();
+        uint8_t address = 77;
+        const EditedController window{config, address, {}, {}};
+        QTimer::singleShot(0, dialog.get(), [&] { dialog->CancelBtn->click(); });
+        QVERIFY(!EditControllerConfiguration(*dialog, window));
+
+        QString shownGas;
+        QString shownAddress;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            shownGas = dialog->ComboBox1->currentText();
+            shownAddress = dialog->Edit1->text();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!AskNewController(*dialog));
+        QCOMPARE(shownGas, QString("N2"));
+        QCOMPARE(shownAddress, QString("77"));
+
+        QTimer::singleShot(0, dialog.get(), [&] {
+            dialog->Edit1->setText("5");
+            dialog->OKBtn->click();
+        });
+        const std::optional<NewController> added = AskNewController(*dialog);
+        QVERIFY(added);
+        QCOMPARE(int(added->ModbusAddress), 5);
+        QCOMPARE(added->Config, ControllerConfig::Default());
+    }
+};
+
+QTEST_MAIN(TestControllerConfigDialog)
+#include "test_controller_config_dialog.moc"

@@ -1,0 +1,466 @@
+// The Sequence Programming and Step Parameters dialogs: the list, the
+// commands and their selection rules, files through the chooser seam, and
+// the SEQ calling protocol.
+#include "common/scripted_prompts.h"
+#include "dialogs/block_editors.h"
+#include "dialogs/sequence_dialog.h"
+#include "dialogs/sequence_file.h"
+#include "dialogs/step_parameters_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
+    SequenceStep s;
+    s.Kind = kind;
+    s.Level = level;
+    s.Time = time;
+    return s;
+}
+
+ControllerConfig blockWith(const QList<SequenceStep>& steps) {
+    ControllerConfig block = ControllerConfig::Default();
+    for (int i = 0; i < ControllerConfig::Size; ++i)
+        block.setByteAt(i, uint8_t(i * 13 + 1)); // every byte distinct from 0
+    block.setStepCount(uint8_t(steps.size()));
+    for (int i = 0; i < steps.size(); ++i) {
+        SequenceStep s = steps[i];
+        s.Carried = uint8_t(0xC0 + i);
+        block.setStep(i, s);
+    }
+    return block;
+}
+
+const QList<SequenceStep> threeSteps = {step(0, 100, 10), step(1, 200, 20), step(0, 300, 30)};
+} // namespace
+
+class TestSequenceDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TDlg_ProgSeq> dialog;
+
+    void open(const ControllerConfig& block) {
+        dialog->hide();
+        dialog->WorkingBlock = block;
+        dialog->show();
+    }
+
+    QStringList row(int r) const {
+        QStringList texts;
+        for (int c = 0; c < 4; ++c)
+            texts << dialog->LB_Steps->item(r, c)->text();
+        return texts;
+    }
+
+    // Answers the next Step Parameters dialog: before() sees the presets and
+    // may change the controls, then OK or Cancel closes it.
+    void answerStep(bool ok, std::function<void(TDlg_SeqPar&)> before = {}) {
+        TDlg_SeqPar* par = dialog->Dlg_SeqPar;
+        QTimer::singleShot(0, par, [par, ok, before] {
+            if (before)
+                before(*par);
+            (ok ? par->OKBtn : par->CancelBtn)->click();
+        });
+    }
+
+    void select(int r) { dialog->LB_Steps->selectRow(r); }
+
+private slots:
+    void initTestCase() { dialog = std::make_unique<TDlg_ProgSeq>(); }
+    void cleanup() { dialog->hide(); }
+
+    void controls() {
+        QCOMPARE(dialog->windowTitle(), QString("Sequence Programming"));
+        QCOMPARE(dialog->Dlg_SeqPar->windowTitle(), QString("Step Parameters"));
+        const QStringList headers{"L.p.", "Period [s]", "Step Mode", "Value [% of FS]"};
+        const int widths[] = {35, 70, 180, 100};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(dialog->LB_Steps->horizontalHeaderItem(c)->text(), headers[c]);
+            QCOMPARE(dialog->LB_Steps->columnWidth(c), widths[c]);
+        }
+        QVERIFY(dialog->LB_Steps->showGrid());
+        QCOMPARE(dialog->LB_Steps->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(dialog->Button1->text(), QString("Add Step ..."));
+        QCOMPARE(dialog->Button5->text(), QString("Edit Step ..."));
+        QCOMPARE(dialog->Button2->text(), QString("Delete Step"));
+        QCOMPARE(dialog->Button6->text(), QString("Load ..."));
+        QCOMPARE(dialog->Button7->text(), QString("Save ..."));
+        QVERIFY(dialog->OKBtn->isDefault());
+        const TDlg_SeqPar& par = *dialog->Dlg_SeqPar;
+        QCOMPARE(par.CBStepMode->count(), 2);
+        QCOMPARE(par.CBStepMode->itemText(1), QString("LINEAR RISE/FALL TO VALUE"));
+        QCOMPARE(par.SBLevel->minimum(), 0);
+        QCOMPARE(par.SBLevel->maximum(), 1000);
+        QCOMPARE(par.SpinStepTime->minimum(), 1);
+        QCOMPARE(par.SpinStepTime->maximum(), 65535);
+        QVERIFY(par.EDLevel->isReadOnly());
+    }
+
+    void levelText_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "0.0";
+        QTest::newRow("5") << 5 << "0.5";
+        QTest::newRow("505") << 505 << "50.5";
+        QTest::newRow("1000") << 1000 << "100.0";
+    }
+
+    void levelText() {
+        QFETCH(int, position);
+        QFETCH(QString, text);
+        TDlg_SeqPar& par = *dialog->Dlg_SeqPar;
+        par.SBLevel->setValue(position == 0 ? 1 : 0);
+        par.SBLevel->setValue(position);
+        QCOMPARE(par.EDLevel->text(), text);
+    }
+
+    void listTexts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("value 5") << 0 << 5 << 60
+                                 << QStringList{"1", "60", "SWITCH TO VALUE", "0.5"};
+        QTest::newRow("value 1000")
+            << 1 << 1000 << 65535
+            << QStringList{"1", "65535", "LINEAR RISE/FALL TO VALUE", "100.0"};
+        QTest::newRow("unknown kind shows its number")
+            << 7 << 0 << 1 << QStringList{"1", "1", "?7", "0.0"};
+    }
+
+    void listTexts() {
+        QFETCH(int, kind);
+        QFETCH(int, level);
+        QFETCH(int, time);
+        QFETCH(QStringList, texts);
+        open(blockWith({step(uint8_t(kind), uint16_t(level), uint16_t(time))}));
+        QCOMPARE(dialog->LB_Steps->rowCount(), 1);
+        QCOMPARE(row(0), texts);
+        QCOMPARE(dialog->selectedRow(), -1);
+    }
+
+    void addOnEmpty() {
+        open(blockWith({}));
+        QVERIFY(dialog->Button1->isEnabled());
+        QVERIFY(!dialog->Button2->isEnabled());
+        QVERIFY(!dialog->Button5->isEnabled());
+        QStringList presets;
+        answerStep(true, [&](TDlg_SeqPar& par) {
+            presets << par.CBStepMode->currentText() << QString::number(par.SBLevel->value())
+                    << par.EDLevel->text() << QString::number(par.SpinStepTime->value());
+        });
+        dialog->Button1Click();
+        QCOMPARE(presets, QStringList({"SWITCH TO VALUE", "0", "0.0", "1"}));
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 1);
+        QCOMPARE(row(0), QStringList({"1", "1", "SWITCH TO VALUE", "0.0"}));
+        QCOMPARE(dialog->selectedRow(), 0);
+        QVERIFY(dialog->Button2->isEnabled());
+        QVERIFY(dialog->Button5->isEnabled());
+    }
+
+    void addAppendsTheChosenStep() {
+        open(blockWith(threeSteps));
+        const uint8_t carried = dialog->WorkingBlock.Step(3).Carried;
+        answerStep(true, [](TDlg_SeqPar& par) {
+            par.CBStepMode->setCurrentIndex(1);
+            par.SBLevel->setValue(505);
+            par.SpinStepTime->setValue(90);
+        });
+        dialog->Button1Click();
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
+        SequenceStep added = step(1, 505, 90);
+        added.Carried = carried; // the record's first byte is not the step's
+        QCOMPARE(dialog->WorkingBlock.Step(3), added);
+        QCOMPARE(row(3), QStringList({"4", "90", "LINEAR RISE/FALL TO VALUE", "50.5"}));
+        QCOMPARE(dialog->selectedRow(), 3);
+
+        answerStep(false, [](TDlg_SeqPar& par) { par.SBLevel->setValue(7); });
+        dialog->Button1Click();
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
+    }
+
+    void twentyStepsIsTheLimit() {
+        QList<SequenceStep> steps;
+        for (int i = 0; i < 19; ++i)
+            steps << step(0, uint16_t(i), 1);
+        open(blockWith(steps));
+        QVERIFY(dialog->Button1->isEnabled());
+        answerStep(true);
+        dialog->Button1Click();
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
+        QVERIFY(!dialog->Button1->isEnabled());
+        const ControllerConfig full = dialog->WorkingBlock;
+        dialog->Button1Click(); // shows nothing, changes nothing
+        QCOMPARE(dialog->WorkingBlock, full);
+        QVERIFY(!dialog->Dlg_SeqPar->isVisible());
+    }
+
+    void countAboveTwentyIsCut() {
+        ControllerConfig block = blockWith({});
+        block.setStepCount(250);
+        open(block);
+        QCOMPARE(dialog->LB_Steps->rowCount(), 20);
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
+        QVERIFY(!dialog->Button1->isEnabled());
+    }
+
+    void editChangesTheSelectedStep() {
+        open(blockWith(threeSteps));
+        dialog->Button5Click(); // nothing selected: nothing happens
+        QVERIFY(!dialog->Dlg_SeqPar->isVisible());
+
+        select(1);
+        QStringList presets;
+        answerStep(true, [&](TDlg_SeqPar& par) {
+            presets << QString::number(par.CBStepMode->currentIndex()) << par.EDLevel->text()
+                    << QString::number(par.SpinStepTime->value());
+            par.CBStepMode->setCurrentIndex(0);
+            par.SBLevel->setValue(1000);
+            par.SpinStepTime->setValue(65535);
+        });
+        dialog->Button5Click();
+        QCOMPARE(presets, QStringList({"1", "20.0", "20"}));
+        SequenceStep edited = step(0, 1000, 65535);
+        edited.Carried = 0xC1;
+        QCOMPARE(dialog->WorkingBlock.Step(1), edited);
+        QCOMPARE(dialog->selectedRow(), 1);
+
+        const ControllerConfig before = dialog->WorkingBlock;
+        answerStep(false, [](TDlg_SeqPar& par) { par.SBLevel->setValue(3); });
+        dialog->Button5Click();
+        QCOMPARE(dialog->WorkingBlock, before);
+    }
+
+    void doubleClickEdits() {
+        open(blockWith(threeSteps));
+        QTableWidget* list = dialog->LB_Steps;
+        const QRect cell = list->visualRect(list->model()->index(2, 1));
+        answerStep(true, [](TDlg_SeqPar& par) { par.SpinStepTime->setValue(4321); });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(int(dialog->WorkingBlock.Step(2).Time), 4321);
+    }
+
+    void editKeepsAKindTheListLacks() {
+        open(blockWith({step(9, 10, 10)}));
+        select(0);
+        int shownIndex = 0;
+        answerStep(true, [&](TDlg_SeqPar& par) {
+            shownIndex = par.CBStepMode->currentIndex();
+            par.SpinStepTime->setValue(11);
+        });
+        dialog->Button5Click();
+        QCOMPARE(shownIndex, -1);
+        QCOMPARE(int(dialog->WorkingBlock.Step(0).Kind), 9);
+        QCOMPARE(int(dialog->WorkingBlock.Step(0).Time), 11);
+    }
+
+    void deleteSelectionRules_data() {
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<QList<int>>("levelsAfter");
+        QTest::newRow("first") << 0 << -1 << QList<int>{200, 300};
+        QTest::newRow("middle") << 1 << 0 << QList<int>{100, 300};
+        QTest::newRow("last") << 2 << 1 << QList<int>{100, 200};
+    }
+
+    void deleteSelectionRules() {
+        QFETCH(int, deleted);
+        QFETCH(int, selectedAfter);
+        QFETCH(QList<int>, levelsAfter);
+        open(blockWith(threeSteps));
+        select(deleted);
+        dialog->Button2Click();
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 2);
+        QCOMPARE(dialog->LB_Steps->rowCount(), 2);
+        QCOMPARE(dialog->selectedRow(), selectedAfter);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
+        // The former last record stays behind the count.
+        QCOMPARE(dialog->WorkingBlock.Step(2), blockWith(threeSteps).Step(2));
+    }
+
+    void deleteWithoutSelectionDoesNothing() {
+        open(blockWith(threeSteps));
+        dialog->Button2Click();
+        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps));
+    }
+
+    void moves_data() {
+        QTest::addColumn<int>("selected"); // -1: none
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::addColumn<QList<int>>("levelsAfter");
+        QTest::newRow("up on first") << 0 << true << 0 << QList<int>{100, 200, 300};
+        QTest::newRow("down on last") << 2 << false << 2 << QList<int>{100, 200, 300};
+        QTest::newRow("up, none selected") << -1 << true << -1 << QList<int>{100, 200, 300};
+        QTest::newRow("down, none selected") << -1 << false << -1 << QList<int>{100, 200, 300};
+        QTest::newRow("up on last") << 2 << true << 1 << QList<int>{100, 300, 200};
+        QTest::newRow("down on first") << 0 << false << 1 << QList<int>{200, 100, 300};
+    }
+
+    void moves() {
+        QFETCH(int, selected);
+        QFETCH(bool, up);
+        QFETCH(int, selectedAfter);
+        QFETCH(QList<int>, levelsAfter);
+        open(blockWith(threeSteps));
+        if (selected >= 0)
+            select(selected);
+        up ? dialog->Button3Click() : dialog->Button4Click();
+        QCOMPARE(dialog->selectedRow(), selectedAfter);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
+            QCOMPARE(dialog->LB_Steps->item(i, 3)->text(),
+                     QString::asprintf("%3.1f", levelsAfter[i] * 0.1));
+        }
+        // Whole records move, their first byte included.
+        if (selectedAfter != selected)
+            QCOMPARE(dialog->WorkingBlock.Step(selectedAfter).Carried, uint8_t(0xC0 + selected));
+    }
+
+    void saveAndLoadThroughTheChooser() {
+        QTemporaryDir dir;
+        ScriptedFileChooser chooser;
+        const QString name = dir.filePath("seq.psf");
+        open(blockWith(threeSteps));
+        chooser.saveAnswers << name;
+        dialog->Button7Click();
+        QCOMPARE(chooser.asked,
+                 QStringList{"update:Save As:Program Sequence File|*.psf|All Files|*.*:psf"});
+        QVERIFY(QFile::exists(name));
+        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps)); // saving changes no step
+
+        open(blockWith({step(1, 1, 1)}));
+        select(0);
+        chooser.openAnswers << name;
+        dialog->Button6Click();
+        QCOMPARE(chooser.asked.last(),
+                 QString("open:Open:Program Sequence File|*.psf|All Files|*.*:psf"));
+        QCOMPARE(dialog->LB_Steps->rowCount(), 3);
+        QCOMPARE(row(2), QStringList({"3", "30", "SWITCH TO VALUE", "30.0"}));
+        QCOMPARE(dialog->selectedRow(), -1);
+
+        // Cancelled choosers change nothing.
+        const ControllerConfig before = dialog->WorkingBlock;
+        dialog->Button6Click();
+        dialog->Button7Click();
+        QCOMPARE(dialog->WorkingBlock, before);
+
+        // A name of a file that does not exist reads as no steps.
+        chooser.openAnswers << dir.filePath("missing.psf");
+        dialog->Button6Click();
+        QCOMPARE(dialog->LB_Steps->rowCount(), 0);
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 0);
+        QVERIFY(!dialog->Button2->isEnabled());
+    }
+
+    // SEQ of a controller window, through the calling protocol: Cancel after
+    // any command leaves the window as it was.
+    void cancelAfterACommandChangesNothing_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* c : {"add", "edit", "delete", "up", "down", "load"})
+            QTest::newRow(c) << QString(c);
+    }
+
+    void cancelAfterACommandChangesNothing() {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        ScriptedFileChooser chooser;
+        const QString file = dir.filePath("one.psf");
+        SaveSequenceFile(file, blockWith({step(1, 1, 1)}));
+        chooser.openAnswers << file;
+
+        ControllerConfig config = blockWith(threeSteps);
+        uint8_t address = 33;
+        bool touched = false;
+        const EditedController window{config, address, [&] { touched = true; },
+                                      [&] { touched = true; }};
+        ControllerConfig edited;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            select(1);
+            if (command == "add") {
+                answerStep(true);
+                dialog->Button1Click();
+            } else if (command == "edit") {
+                answerStep(true, [](TDlg_SeqPar& par) { par.SBLevel->setValue(999); });
+                dialog->Button5Click();
+            } else if (command == "delete") {
+                dialog->Button2Click();
+            } else if (command == "up") {
+                dialog->Button3Click();
+            } else if (command == "down") {
+                dialog->Button4Click();
+            } else {
+                dialog->Button6Click();
+            }
+            edited = dialog->WorkingBlock;
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditControllerSequence(*dialog, window));
+        QVERIFY(edited != blockWith(threeSteps)); // the command did change the copy
+        QCOMPARE(config, blockWith(threeSteps));
+        QCOMPARE(int(address), 33);
+        QVERIFY(!touched);
+    }
+
+    void okWithoutChangeStillMarks() {
+        ControllerConfig config = blockWith(threeSteps);
+        uint8_t address = 33;
+        QStringList calls;
+        const EditedController window{config, address, [&] { calls << "mark"; },
+                                      [&] { calls << "refresh"; }};
+        int rowsShown = -1;
+        int selectedShown = 0;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            rowsShown = dialog->LB_Steps->rowCount();
+            selectedShown = dialog->selectedRow();
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditControllerSequence(*dialog, window));
+        QCOMPARE(rowsShown, 3);
+        QCOMPARE(selectedShown, -1);
+        QCOMPARE(calls, QStringList({"mark", "refresh"}));
+        QCOMPARE(config, blockWith(threeSteps));
+        QCOMPARE(int(address), 33);
+    }
+
+    void okCopiesTheEditedBlockBack() {
+        ControllerConfig config = blockWith(threeSteps);
+        uint8_t address = 33;
+        const EditedController window{config, address, {}, {}};
+        QTimer::singleShot(0, dialog.get(), [&] {
+            select(0);
+            dialog->Button2Click();
+            dialog->OKBtn->click();
+        });
+        QVERIFY(EditControllerSequence(*dialog, window));
+        QCOMPARE(int(config.StepCount()), 2);
+        QCOMPARE(int(config.Step(0).Level), 200);
+
+        // The next opening starts from that window's block, not the last one.
+        ControllerConfig other = blockWith({step(1, 5, 5)});
+        const EditedController second{other, address, {}, {}};
+        int rowsShown = -1;
+        QTimer::singleShot(0, dialog.get(), [&] {
+            rowsShown = dialog->LB_Steps->rowCount();
+            dialog->CancelBtn->click();
+        });
+        QVERIFY(!EditControllerSequence(*dialog, second));
+        QCOMPARE(rowsShown, 1);
+    }
+};
+
+QTEST_MAIN(TestSequenceDialog)
+#include "test_sequence_dialog.moc"

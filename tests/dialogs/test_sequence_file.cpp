@@ -1,0 +1,242 @@
+// Sequence files: the saved text byte for byte, in-place updates of an
+// existing file, and what loading makes of values that do not fit.
+#include "dialogs/sequence_file.h"
+#include "support/ini_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+ControllerConfig withSteps(const QList<SequenceStep>& steps) {
+    ControllerConfig block = ControllerConfig::Default();
+    block.setStepCount(uint8_t(steps.size()));
+    for (int i = 0; i < steps.size(); ++i)
+        block.setStep(i, steps[i]);
+    return block;
+}
+
+SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
+    SequenceStep s;
+    s.Kind = kind;
+    s.Level = level;
+    s.Time = time;
+    return s;
+}
+
+// A block whose every byte differs from its neighbours, so any byte that
+// loading changes by mistake shows.
+ControllerConfig patterned() {
+    ControllerConfig block;
+    for (int i = 0; i < ControllerConfig::Size; ++i)
+        block.setByteAt(i, uint8_t(0xA0 ^ i));
+    return block;
+}
+} // namespace
+
+class TestSequenceFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void twoStepExampleByteForByte() {
+        const QString name = dir.filePath("example.psf");
+        SaveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
+        QCOMPARE(readAll(name), QByteArray("[General]\r\n"
+                                           "File Version=1.0.0\r\n"
+                                           "Step Count=2\r\n"
+                                           "[Step0]\r\n"
+                                           "Step Kind=0\r\n"
+                                           "Step Period=60\r\n"
+                                           "Value=250\r\n"
+                                           "[Step1]\r\n"
+                                           "Step Kind=1\r\n"
+                                           "Step Period=120\r\n"
+                                           "Value=1000\r\n"));
+    }
+
+    void roundTrip() {
+        const QString name = dir.filePath("round.psf");
+        QList<SequenceStep> steps;
+        for (int i = 0; i < 20; ++i)
+            steps << step(uint8_t(i % 2), uint16_t(i * 50), uint16_t(65535 - i));
+        SaveSequenceFile(name, withSteps(steps));
+        ControllerConfig loaded;
+        LoadSequenceFile(name, loaded);
+        QCOMPARE(int(loaded.StepCount()), 20);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(loaded.Step(i), steps[i]);
+    }
+
+    void fewerStepsOverMoreLeavesTheRest() {
+        const QString name = dir.filePath("eight.psf");
+        QList<SequenceStep> eight;
+        for (int i = 0; i < 8; ++i)
+            eight << step(1, uint16_t(100 + i), uint16_t(10 + i));
+        SaveSequenceFile(name, withSteps(eight));
+        SaveSequenceFile(name, withSteps({step(0, 1, 2), step(0, 3, 4), step(1, 5, 6)}));
+
+        const IniFile file(name);
+        QCOMPARE(file.readInteger("General", "Step Count", -1), 3);
+        for (int i = 3; i < 8; ++i)
+            QCOMPARE(file.readInteger(QString("Step%1").arg(i), "Value", -1), 100 + i);
+        ControllerConfig loaded = ControllerConfig::Default();
+        LoadSequenceFile(name, loaded);
+        QCOMPARE(int(loaded.StepCount()), 3);
+        QCOMPARE(loaded.Step(2), step(1, 5, 6));
+    }
+
+    void foreignSectionSurvivesASave() {
+        const QString name = dir.filePath("notes.psf");
+        writeAll(name, "[Notes]\r\nAuthor=shift B\r\n; keep me\r\n[General]\r\nStep Count=9\r\n");
+        SaveSequenceFile(name, withSteps({step(0, 500, 30)}));
+        QCOMPARE(readAll(name), QByteArray("[Notes]\r\nAuthor=shift B\r\n; keep me\r\n"
+                                           "[General]\r\nStep Count=1\r\nFile Version=1.0.0\r\n"
+                                           "[Step0]\r\nStep Kind=0\r\nStep Period=30\r\n"
+                                           "Value=500\r\n"));
+    }
+
+    void otherLetterCaseIsFound() {
+        const QString name = dir.filePath("case.psf");
+        writeAll(name, "[GENERAL]\nSTEP COUNT=1\n[step0]\nstep kind=1\nSTEP PERIOD=7\nvalue=42\n");
+        ControllerConfig loaded;
+        LoadSequenceFile(name, loaded);
+        QCOMPARE(int(loaded.StepCount()), 1);
+        QCOMPARE(loaded.Step(0), step(1, 42, 7));
+    }
+
+    void stepValues_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expectedKind");
+        QTest::addColumn<int>("expectedPeriod");
+        QTest::addColumn<int>("expectedValue");
+        QTest::newRow("in range") << "1"
+                                  << "65535"
+                                  << "1000" << 1 << 65535 << 1000;
+        QTest::newRow("lowest") << "0"
+                                << "1"
+                                << "0" << 0 << 1 << 0;
+        QTest::newRow("fractional value") << "0"
+                                          << "60"
+                                          << "50.5" << 0 << 60 << 0;
+        QTest::newRow("comma value") << "0"
+                                     << "60"
+                                     << "50,5" << 0 << 60 << 0;
+        QTest::newRow("value above 1000") << "0"
+                                          << "60"
+                                          << "1001" << 0 << 60 << 0;
+        QTest::newRow("negative value") << "0"
+                                        << "60"
+                                        << "-1" << 0 << 60 << 0;
+        QTest::newRow("period 0") << "0"
+                                  << "0"
+                                  << "5" << 0 << 0 << 5;
+        QTest::newRow("period above 65535") << "0"
+                                            << "65536"
+                                            << "5" << 0 << 0 << 5;
+        QTest::newRow("unknown kind kept") << "7"
+                                           << "60"
+                                           << "5" << 7 << 60 << 5;
+        QTest::newRow("kind beyond a byte") << "256"
+                                            << "60"
+                                            << "5" << 0 << 60 << 5;
+        QTest::newRow("kind not a number") << "x"
+                                           << "60"
+                                           << "5" << 0 << 60 << 5;
+        QTest::newRow("all missing") << "<none>"
+                                     << "<none>"
+                                     << "<none>" << 0 << 0 << 0;
+    }
+
+    void stepValues() {
+        QFETCH(QString, kind);
+        QFETCH(QString, period);
+        QFETCH(QString, value);
+        QFETCH(int, expectedKind);
+        QFETCH(int, expectedPeriod);
+        QFETCH(int, expectedValue);
+        IniFile file;
+        file.writeInteger("General", "Step Count", 1);
+        if (kind != "<none>") {
+            file.writeString("Step0", "Step Kind", kind);
+            file.writeString("Step0", "Step Period", period);
+            file.writeString("Step0", "Value", value);
+        }
+        ControllerConfig block = withSteps({step(1, 999, 999)});
+        ReadSequence(file, block);
+        QCOMPARE(int(block.Step(0).Kind), expectedKind);
+        QCOMPARE(int(block.Step(0).Time), expectedPeriod);
+        QCOMPARE(int(block.Step(0).Level), expectedValue);
+    }
+
+    void stepCount_data() {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("twenty") << "20" << 20;
+        QTest::newRow("above twenty is cut") << "25" << 20;
+        QTest::newRow("far above") << "100000" << 20;
+        QTest::newRow("negative") << "-3" << 0;
+        QTest::newRow("not a number") << "two" << 0;
+        QTest::newRow("missing") << "<none>" << 0;
+    }
+
+    void stepCount() {
+        QFETCH(QString, count);
+        QFETCH(int, expected);
+        IniFile file;
+        if (count != "<none>")
+            file.writeString("General", "Step Count", count);
+        ControllerConfig block = withSteps({step(1, 5, 5)});
+        ReadSequence(file, block);
+        QCOMPARE(int(block.StepCount()), expected);
+    }
+
+    void loadingChangesOnlyTheSequence() {
+        const QString name = dir.filePath("two.psf");
+        SaveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
+        const ControllerConfig before = patterned();
+        ControllerConfig block = before;
+        LoadSequenceFile(name, block);
+        for (int i = 0; i < ControllerConfig::Size; ++i) {
+            const bool sequenceByte =
+                i == ControllerConfig::StepCountAt || (i >= 47 && i <= 51) || (i >= 53 && i <= 57);
+            if (!sequenceByte)
+                QVERIFY2(block.byteAt(i) == before.byteAt(i), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(block.Step(1).Level, uint16_t(1000));
+    }
+
+    void missingFileReadsAsNoSteps() {
+        ControllerConfig block = withSteps({step(1, 5, 5), step(1, 6, 6)});
+        LoadSequenceFile(dir.filePath("does not exist.psf"), block);
+        QCOMPARE(int(block.StepCount()), 0);
+        QCOMPARE(block.Step(0), step(1, 5, 5)); // records stay, unused
+    }
+
+    void countAboveCapacityIsSavedAsTwenty() {
+        ControllerConfig block = withSteps({});
+        block.setStepCount(200);
+        IniFile file;
+        WriteSequence(file, block);
+        QCOMPARE(file.readInteger("General", "Step Count", -1), 20);
+        QVERIFY(file.sectionExists("Step19"));
+        QVERIFY(!file.sectionExists("Step20"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSequenceFile)
+#include "test_sequence_file.moc"
