@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,6 +157,14 @@ TDlg_ContrConf::TDlg_ContrConf(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
+
+    // Room for the longest message, so that a message never widens the dialog.
+    QFont bold = Label6->font();
+    bold.setBold(true);
+    Label6->setMinimumWidth(QFontMetrics(bold).horizontalAdvance("ModBus Address: NOT AN ADDRESS"));
+    for (QWidget* field : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Edit2),
+                           static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(ComboBox3)})
+        field->setMinimumWidth(170);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label6, 1);

@@ -1,7 +1,9 @@
 // The INI reader on any bytes, and writing one key into what it read: never a
 // crash, the saved form reads back to itself, a written value reads back as
 // written (line breaks blanked, blanks around it dropped) and a write changes
-// at most the lines it owns.
+// at most the lines it owns. A sequence read from it stays within the block
+// and its ranges, and reads back the same after a save.
+#include "dialogs/sequence_file.h"
 #include "support/ini_file.h"
 
 #include <QByteArrayList>
@@ -42,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QByteArray saved = ini.toBytes();
     check(IniFile::fromBytes(saved).toBytes() == saved);
+
+    ControllerConfig block;
+    ReadSequence(ini, block);
+    check(block.StepCount() <= ControllerConfig::StepCapacity);
+    for (int i = 0; i < block.StepCount(); ++i) {
+        const SequenceStep step = block.Step(i);
+        check(step.Level <= 1000);
+    }
+    IniFile copy;
+    WriteSequence(copy, block);
+    ControllerConfig reread;
+    ReadSequence(IniFile::fromBytes(copy.toBytes()), reread);
+    check(reread == block);
 
     static const char* const keys[] = {"File Version", "Step Count", "Step Kind",
                                        "Step Period",  "Value",      "Gas Name"};

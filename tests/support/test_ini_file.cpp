@@ -218,7 +218,7 @@ private slots:
             ini.save();
             QFAIL("save of a read-only file did not raise");
         } catch (const FileWriteError& e) {
-            QCOMPARE(e.message(), "Unable to write to " + name);
+            QCOMPARE(e.text(), "Unable to write to " + name);
         }
         QCOMPARE(readAll(name), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});
