@@ -438,6 +438,26 @@ private slots:
         QCOMPARE(dialog->Edit1->text(), QString("2"));
     }
 
+    void enterInAFieldPressesOk_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("gas name") << "ComboBox1";
+        QTest::newRow("factor") << "Edit2";
+        QTest::newRow("address") << "Edit1";
+    }
+
+    void enterInAFieldPressesOk() {
+        QFETCH(QString, field);
+        open(ControllerConfig::Default(), 1);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QWidget* target = dialog->findChild<QWidget*>(field);
+        if (auto* box = qobject_cast<QComboBox*>(target))
+            target = box->lineEdit();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+
     void pageInFrontIsKept() {
         open(ControllerConfig::Default(), 1);
         dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
