@@ -6,12 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdlib>
 
 using Clock = std::chrono::steady_clock;
 
-PseudoTerminal::PseudoTerminal()
-{
+PseudoTerminal::PseudoTerminal() {
     m_master = posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
         return;
@@ -38,28 +40,25 @@ PseudoTerminal::PseudoTerminal()
     fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
 }
 
-PseudoTerminal::~PseudoTerminal()
-{
+PseudoTerminal::~PseudoTerminal() {
+    removeLink();
     closeSlave();
     closeMaster();
 }
 
-void PseudoTerminal::closeMaster()
-{
+void PseudoTerminal::closeMaster() {
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
 }
 
-void PseudoTerminal::closeSlave()
-{
+void PseudoTerminal::closeSlave() {
     if (m_slave >= 0)
         ::close(m_slave);
     m_slave = -1;
 }
 
-std::vector<uint8_t> PseudoTerminal::readSome(std::chrono::milliseconds timeout)
-{
+std::vector<uint8_t> PseudoTerminal::readSome(std::chrono::milliseconds timeout) {
     std::vector<uint8_t> out;
     if (m_master < 0)
         return out;
@@ -78,8 +77,7 @@ std::vector<uint8_t> PseudoTerminal::readSome(std::chrono::milliseconds timeout)
 }
 
 std::vector<uint8_t> PseudoTerminal::readFrame(std::chrono::milliseconds timeout,
-                                               std::chrono::milliseconds silence)
-{
+                                               std::chrono::milliseconds silence) {
     std::vector<uint8_t> frame = readSome(timeout);
     const auto deadline = Clock::now() + timeout;
     while (!frame.empty() && Clock::now() < deadline) {
@@ -91,13 +89,11 @@ std::vector<uint8_t> PseudoTerminal::readFrame(std::chrono::milliseconds timeout
     return frame;
 }
 
-bool PseudoTerminal::writeAll(const std::vector<uint8_t>& bytes)
-{
+bool PseudoTerminal::writeAll(const std::vector<uint8_t>& bytes) {
     return writeAll(bytes.data(), bytes.size());
 }
 
-bool PseudoTerminal::writeAll(const uint8_t* data, size_t count)
-{
+bool PseudoTerminal::writeAll(const uint8_t* data, size_t count) {
     size_t done = 0;
     while (done < count) {
         if (m_master < 0)
@@ -114,4 +110,39 @@ bool PseudoTerminal::writeAll(const uint8_t* data, size_t count)
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+bool PseudoTerminal::waitReadable(std::chrono::milliseconds timeout) const {
+    if (m_master < 0)
+        return false;
+    pollfd pfd{m_master, POLLIN, 0};
+    return ::poll(&pfd, 1, static_cast<int>(timeout.count())) > 0 && (pfd.revents & POLLIN);
+}
+
+bool PseudoTerminal::makeLink(const QString& linkPath, QString* reason) {
+    const QFileInfo existing(linkPath);
+    if (existing.isSymLink()) {
+        if (!QFile::remove(linkPath)) {
+            *reason = QStringLiteral("cannot replace the old link %1").arg(linkPath);
+            return false;
+        }
+    } else if (existing.exists()) {
+        *reason = QStringLiteral("%1 exists and is not a symbolic link").arg(linkPath);
+        return false;
+    }
+    if (!QFile::link(m_slavePath, linkPath)) {
+        *reason = QStringLiteral("cannot create the link %1").arg(linkPath);
+        return false;
+    }
+    m_linkPath = linkPath;
+    return true;
+}
+
+void PseudoTerminal::removeLink() {
+    if (m_linkPath.isEmpty())
+        return;
+    const QFileInfo info(m_linkPath);
+    if (info.isSymLink() && info.symLinkTarget() == m_slavePath)
+        QFile::remove(m_linkPath);
+    m_linkPath.clear();
 }

@@ -29,8 +29,17 @@ public:
     // Reads until no byte arrived for `silence`, or `timeout` passed.
     std::vector<uint8_t> readFrame(std::chrono::milliseconds timeout,
                                    std::chrono::milliseconds silence);
+    // True when bytes from the program are waiting (after at most timeout).
+    bool waitReadable(std::chrono::milliseconds timeout) const;
     bool writeAll(const std::vector<uint8_t>& bytes);
     bool writeAll(const uint8_t* data, size_t count);
+
+    // Makes a symbolic link at linkPath to the slave side, replacing a stale
+    // link there (but never another kind of file); the destructor removes it
+    // while it still points here. False with a reason when it cannot.
+    bool makeLink(const QString& linkPath, QString* reason);
+    void removeLink();
+    QString linkPath() const { return m_linkPath; }
 
     // Closes the master side: the program's port then sees its device gone.
     void closeMaster();
@@ -41,4 +50,5 @@ private:
     int m_master = -1;
     int m_slave = -1;
     QString m_slavePath;
+    QString m_linkPath;
 };

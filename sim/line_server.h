@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sim/pseudo_terminal.h"
+#include "sim/simulated_line.h"
+
+#include <atomic>
+#include <thread>
+
+// Serves a simulated line on a pseudo-terminal from a thread of its own: reads
+// each request the program writes, lets the line answer it and writes the
+// reply, with the faults' delays and gaps and, when a baud rate is given, at
+// that rate's wire speed (11 bits a byte: 8 data bits, 2 stop bits).
+//
+// A request ends when it has the full length its function announces and a
+// good CRC, or at 10 ms of silence (the controllers' configuration write
+// carries fewer bytes than it announces). A reply held back by a delay is
+// dropped when the program speaks again before it is due, as a transceiver
+// that finds the line busy.
+class LineServer {
+public:
+    explicit LineServer(SimulatedLine& line, int paceBaud = 0);
+    ~LineServer();
+
+    LineServer(const LineServer&) = delete;
+    LineServer& operator=(const LineServer&) = delete;
+
+    bool isValid() const { return m_pty.isValid(); }
+    QString portPath() const { return m_pty.slavePath(); }
+    PseudoTerminal& terminal() { return m_pty; }
+
+    void start();
+    void stop();
+
+private:
+    void run();
+    Frame readRequest();
+    void send(const LineReply& reply);
+    void writePaced(const uint8_t* data, size_t count);
+
+    SimulatedLine& m_line;
+    int m_paceBaud;
+    PseudoTerminal m_pty;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "sim/simulated_line.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// One --controller ADDR[:MODEL[:SERIAL]] argument.
+struct ControllerSpec {
+    uint8_t address = 1;
+    uint8_t modelCode = 16;
+    uint16_t serialNumber = 0;
+};
+
+// What kestravo-sim was asked to simulate.
+struct SimOptions {
+    std::vector<ControllerSpec> controllers;
+    std::map<uint8_t, ControllerFault> faults;
+    bool standardCrc = false;
+    int paceBaud = 0;
+    QString linkPath;
+    bool help = false;
+};
+
+// ADDR is 1..247; MODEL is b (code 16), c2 (code 17) or a number 0..255 (an
+// unknown device unless it is 16 or 17); SERIAL is 0..65535, optionally
+// written as the display text TRZx0123. Without a serial number the
+// controller gets 1000 + ADDR.
+std::optional<ControllerSpec> parseControllerSpec(const QString& text, QString* error);
+
+// ADDR:KIND[,KIND...] with the kinds silent, bad-crc, standard-crc, exception,
+// garbage, wrong-address, delay=MS, split=MS; merged into `fault`.
+std::optional<uint8_t> parseFault(const QString& text, ControllerFault& fault, QString* error);
+
+// The whole command line (without the program name). nullopt and a one-line
+// reason on a usage error.
+std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QString* error);
+
+// Builds the line the options describe.
+void populateLine(SimulatedLine& line, const SimOptions& options);
+
+QString simHelpText();
