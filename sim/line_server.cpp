@@ -62,7 +62,8 @@ void LineServer::send(const LineReply& reply) {
         return; // the program has moved on
     if (reply.splitAt >= 0 && size_t(reply.splitAt) < reply.bytes.size()) {
         writePaced(reply.bytes.data(), size_t(reply.splitAt));
-        std::this_thread::sleep_for(std::chrono::milliseconds(reply.gapMs));
+        if (m_pty.waitReadable(std::chrono::milliseconds(reply.gapMs)))
+            return;
         writePaced(reply.bytes.data() + reply.splitAt, reply.bytes.size() - size_t(reply.splitAt));
     } else {
         writePaced(reply.bytes.data(), reply.bytes.size());

@@ -13,9 +13,9 @@
 //
 // A request ends when it has the full length its function announces and a
 // good CRC, or at 10 ms of silence (the controllers' configuration write
-// carries fewer bytes than it announces). A reply held back by a delay is
-// dropped when the program speaks again before it is due, as a transceiver
-// that finds the line busy.
+// carries fewer bytes than it announces). A reply (or the second part of a
+// split one) held back by a delay or gap is dropped when the program speaks
+// again before it is due, as a transceiver that finds the line busy.
 class LineServer {
 public:
     explicit LineServer(SimulatedLine& line, int paceBaud = 0);

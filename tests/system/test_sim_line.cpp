@@ -1,0 +1,138 @@
+// The link against the simulator library over a pseudo-terminal: the real
+// serial backend on one side, the simulated line on its server thread on the
+// other. Each fault kind gives the failure the link's reply check promises.
+#include "common/frames.h"
+#include "link/baud_rates.h"
+#include "link/rs_comm.h"
+#include "sim/line_server.h"
+#include "sim/sim_options.h"
+
+#include <QtTest>
+
+namespace {
+constexpr uint8_t Healthy = 1;
+constexpr uint8_t Faulty = 5;
+
+struct Transaction {
+    bool sent = false;
+    int check = -1;
+    Bytes reply;
+};
+
+Transaction identify(RSComm& link, uint8_t address) {
+    link.StartFrame(address);
+    link.AddByte(17);
+    link.AddCrc();
+    Transaction t;
+    t.sent = link.SendFrame();
+    if (t.sent) {
+        t.check = link.ReceiveReply();
+        t.reply.assign(link.ReplyBuffer.begin(), link.ReplyBuffer.begin() + link.RxLength);
+    }
+    return t;
+}
+} // namespace
+
+class TestSimLine : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimulatedLine> line;
+    std::unique_ptr<LineServer> server;
+    std::unique_ptr<RSComm> link;
+
+private slots:
+    void init() {
+        line = std::make_unique<SimulatedLine>();
+        line->addController(Healthy, 16, 1001);
+        line->addController(Faulty, 17, 123);
+        server = std::make_unique<LineServer>(*line);
+        QVERIFY(server->isValid());
+        server->start();
+        link = std::make_unique<RSComm>();
+        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link->setPortName(server->portPath());
+        link->open();
+        QVERIFY(link->connected());
+    }
+
+    void cleanup() {
+        link.reset();
+        server.reset();
+        line.reset();
+    }
+
+    void identificationReplyByteExact() {
+        const Transaction t = identify(*link, Faulty);
+        QCOMPARE(t.check, int(RSComm::ReplyOk));
+        QCOMPARE(hexText(t.reply), hexText(withCrc(hexBytes("05 11 08 11 FE 00 00 00 00 00 7B"))));
+    }
+
+    void unknownAddressStaysSilent() {
+        QCOMPARE(identify(*link, Healthy).check, int(RSComm::ReplyOk));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(identify(*link, 9).check, int(RSComm::ReplyBadFrame));
+        QVERIFY(timer.elapsed() >= 450);
+    }
+
+    void faults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<QString>("firstBytes"); // of an accepted reply
+
+        QTest::newRow("none") << "" << int(RSComm::ReplyOk) << "05 11";
+        QTest::newRow("silent") << "silent" << int(RSComm::ReplyBadFrame) << "";
+        QTest::newRow("bad-crc") << "bad-crc" << int(RSComm::ReplyBadFrame) << "";
+        QTest::newRow("standard-crc") << "standard-crc" << int(RSComm::ReplyBadFrame) << "";
+        // Accepted by the link's three tests; the requests refuse them.
+        QTest::newRow("exception") << "exception" << int(RSComm::ReplyOk) << "05 91 04";
+        QTest::newRow("wrong-address") << "wrong-address" << int(RSComm::ReplyOk) << "06 11";
+        QTest::newRow("delay within the time-out")
+            << "delay=150" << int(RSComm::ReplyOk) << "05 11";
+        QTest::newRow("delay beyond the time-out")
+            << "delay=1500" << int(RSComm::ReplyBadFrame) << "";
+        QTest::newRow("split by a gap") << "split=80" << int(RSComm::ReplyBadFrame) << "";
+    }
+
+    void faults() {
+        QFETCH(QString, fault);
+        QFETCH(int, check);
+        QFETCH(QString, firstBytes);
+        if (!fault.isEmpty()) {
+            ControllerFault f;
+            QString error;
+            QVERIFY(parseFault(QStringLiteral("5:") + fault, f, &error));
+            std::lock_guard lock(line->mutex());
+            line->setFault(Faulty, f);
+        }
+        // A good reply first, so that silence is judged as after earlier replies.
+        QCOMPARE(identify(*link, Healthy).check, int(RSComm::ReplyOk));
+        const Transaction t = identify(*link, Faulty);
+        QVERIFY(t.sent);
+        QCOMPARE(t.check, check);
+        if (check == RSComm::ReplyOk)
+            QVERIFY2(hexText(t.reply).startsWith(firstBytes), qPrintable(hexText(t.reply)));
+
+        // Whatever the fault left on the line, the next transaction is clean.
+        const Transaction next = identify(*link, Healthy);
+        QCOMPARE(next.check, int(RSComm::ReplyOk));
+        QCOMPARE(next.reply[0], Healthy);
+    }
+
+    void garbageNeverPassesTheCheck() {
+        ControllerFault f;
+        f.garbage = true;
+        {
+            std::lock_guard lock(line->mutex());
+            line->setFault(Faulty, f);
+        }
+        for (int i = 0; i < 20; ++i) {
+            const Transaction t = identify(*link, Faulty);
+            QVERIFY(t.check == RSComm::ReplyBadAddress || t.check == RSComm::ReplyBadFrame);
+            QVERIFY(t.reply.size() >= 3 && t.reply.size() <= 6);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSimLine)
+#include "test_sim_line.moc"
