@@ -223,6 +223,7 @@ Options:
           delay=MS       answers after MS milliseconds (dropped if the master
                          sends again first)
           split=MS       answers in two halves with MS milliseconds between
+                         (the second dropped if the master sends first)
   --standard-crc
         Speaks the Modbus standard's CRC order (low byte first) for requests
         and replies, so that ordinary Modbus tools can talk to it. Without it

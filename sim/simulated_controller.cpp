@@ -1,6 +1,7 @@
 #include "sim/simulated_controller.h"
 
-#include "sim/range_scale.h"
+#include "device/config_registers.h"
+#include "device/reference_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,19 +9,8 @@
 #include <numbers>
 
 namespace {
-constexpr int RegSetpoint = 0;
 constexpr int RegOperationMode = 1;
-constexpr int RegGasName = 2;
-constexpr int RegFactor = 10;
-constexpr int RegRiseTime = 12;
-constexpr int RegRangeIndex = 13;
-constexpr int RegOutputStandard = 14;
-constexpr int RegTotalizerEnabled = 15;
-constexpr int RegBeep = 18;
-constexpr int RegGasIndex = 19;
 constexpr int RegStepCount = 22;
-constexpr int RegFirstStep = 23;
-constexpr int MaxSteps = 20;
 
 constexpr int ModeSlave = 1;
 constexpr int ModeProgram = 2;
@@ -46,16 +36,26 @@ SimulatedController::SimulatedController(uint8_t modelCode, uint16_t serialNumbe
     : m_modelCode(modelCode), m_serialNumber(serialNumber), m_random(seed) {
     // A fresh controller: the program's default block with a setpoint of
     // 50 % and the totalizer enabled, so that a demo shows something at RUN.
-    m_holding[RegSetpoint] = 500;
-    m_holding[RegGasName] = uint16_t('N' << 8 | '2');
-    m_holding[RegFactor] = 0x3F80; // 1.0f, most significant word first
-    m_holding[RegTotalizerEnabled] = 1;
-    m_holding[RegBeep] = 1;
-    m_holding[RegGasIndex] = 255;
+    ControllerConfig fresh = ControllerConfig::Default();
+    fresh.setSetpoint(500);
+    fresh.setTotalizerEnabled(1);
+    const ConfigRegisters wire = registersFromConfig(fresh);
+    for (int r = 0; r < FirstFixedRegister; ++r)
+        m_holding[size_t(r)] = word(wire.data() + 2 * r);
     // Registers 83..89: fixed identification words of the device.
     const std::array<uint16_t, HoldingRegisterCount - FirstFixedRegister> fixed = {
         0x4B53, 0x0201, uint16_t(0x0100 | modelCode), 0x0003, 0x00FE, 0x0001, 0x5A5A};
     std::copy(fixed.begin(), fixed.end(), m_holding.begin() + FirstFixedRegister);
+    syncConfig();
+}
+
+void SimulatedController::syncConfig() {
+    ConfigRegisters wire;
+    for (int r = 0; r < HoldingRegisterCount; ++r) {
+        wire[size_t(2 * r)] = uint8_t(m_holding[size_t(r)] >> 8);
+        wire[size_t(2 * r + 1)] = uint8_t(m_holding[size_t(r)] & 0xFF);
+    }
+    m_config = configFromRegisters(wire.data());
 }
 
 void SimulatedController::setRunning(bool run) {
@@ -81,6 +81,7 @@ void SimulatedController::writeRegisters(int start, const uint8_t* data, int cou
         if (reg == RegOperationMode || reg >= RegStepCount)
             sequenceChanged = true;
     }
+    syncConfig();
     if (sequenceChanged)
         m_sequenceStart = m_time;
 }
@@ -118,26 +119,25 @@ double SimulatedController::target() const {
 }
 
 double SimulatedController::targetAt(double t) const {
-    switch (lowByte(RegOperationMode)) {
+    switch (m_config.OperationMode()) {
     case ModeSlave:
         return externalInput();
     case ModeProgram:
         return 10 * sequenceLevel(t - m_sequenceStart);
     default:
-        return 10 * std::clamp(double(int16_t(m_holding[RegSetpoint])), 0.0, 1000.0);
+        return 10 * std::clamp(double(m_config.Setpoint()), 0.0, 1000.0);
     }
 }
 
 double SimulatedController::sequenceLevel(double sinceStart) const {
-    const int count = std::min<int>(lowByte(RegStepCount), MaxSteps);
+    const int count = std::min<int>(m_config.StepCount(), ControllerConfig::StepCapacity);
     double previous = 0;
     for (int k = 0; k < count; ++k) {
-        const int reg = RegFirstStep + 3 * k;
-        const uint8_t kind = lowByte(reg);
-        const double level = std::min<double>(m_holding[size_t(reg + 1)], 1000);
-        const double period = m_holding[size_t(reg + 2)];
+        const SequenceStep step = m_config.Step(k);
+        const double level = std::min<double>(step.Level, 1000);
+        const double period = step.Time;
         if (sinceStart < period) {
-            if (kind == 1)
+            if (step.Kind == 1)
                 return previous + (level - previous) * sinceStart / period;
             return level;
         }
@@ -149,18 +149,19 @@ double SimulatedController::sequenceLevel(double sinceStart) const {
 
 double SimulatedController::riseRate() const {
     static constexpr double VoltsPerSecond[] = {20.0, 1.0, 0.5, 0.33};
-    const uint8_t index = lowByte(RegRiseTime);
+    const uint8_t index = m_config.RiseTime();
     const double rate = index < 4 ? VoltsPerSecond[index] : VoltsPerSecond[0];
-    const double fullScaleVolts = lowByte(RegOutputStandard) == 0 ? 5.0 : 10.0;
+    const double fullScaleVolts = m_config.OutputStandard() == 0 ? 5.0 : 10.0;
     return rate / fullScaleVolts * 10000;
 }
 
 double SimulatedController::flowPerSecond(double value) const {
-    const auto scale = flowScale(lowByte(RegRangeIndex));
-    if (!scale)
+    // Flow ranges (unit sets 0 and 1) count in their own volume unit.
+    const Range_Data* range = rangeAt(m_config.RangeIndex());
+    if (!range || range->UnitSet > 1)
         return 0;
     // value is in hundredths of a percent; tenths / divisor = units per minute.
-    return value * 0.1 / *scale / 60.0;
+    return value * 0.1 / double(range->Divisor) / 60.0;
 }
 
 void SimulatedController::step(double h) {
@@ -174,7 +175,7 @@ void SimulatedController::step(double h) {
     } else {
         m_value = 0;
     }
-    if (!m_paused && m_running && lowByte(RegTotalizerEnabled) == 1)
+    if (!m_paused && m_running && m_config.TotalizerEnabled() == 1)
         m_total += (flowPerSecond(before) + flowPerSecond(m_value)) / 2 * h;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/controller_config.h"
 #include "sim/modbus_frame.h"
 
 #include <array>
@@ -65,6 +66,8 @@ public:
     double target() const;
 
     uint16_t holdingRegister(int index) const { return m_holding[size_t(index)]; }
+    // The configuration block registers 0..89 make.
+    const ControllerConfig& config() const { return m_config; }
     // Writes one holding register as a Modbus write would (fixed ones stay).
     void setHoldingRegister(int index, uint16_t value);
     uint16_t inputRegister(int index) const;
@@ -73,13 +76,13 @@ public:
     void setNoise(int amplitude) { m_noiseAmplitude = amplitude; }
 
 private:
-    uint8_t lowByte(int reg) const { return uint8_t(m_holding[size_t(reg)] & 0xFF); }
     double targetAt(double t) const;
     double sequenceLevel(double sinceStart) const; // tenths of a percent
     double riseRate() const;                       // hundredths per second
     double flowPerSecond(double value) const;      // total units per second
     void step(double h);
     void writeRegisters(int start, const uint8_t* data, int count);
+    void syncConfig();
 
     Frame readRegisters(uint8_t function, const uint8_t* pdu, size_t count);
     Frame writeMultiple(const uint8_t* pdu, size_t count);
@@ -87,6 +90,7 @@ private:
     uint8_t m_modelCode;
     uint16_t m_serialNumber;
     std::array<uint16_t, HoldingRegisterCount> m_holding{};
+    ControllerConfig m_config;
     double m_time = 0;
     double m_sequenceStart = 0;
     double m_value = 0; // noiseless measured value, hundredths
