@@ -1,5 +1,7 @@
 #include "device/requests.h"
 
+#include "device/config_registers.h"
+
 #include "link/rs_comm.h"
 
 #include <cstring>
@@ -46,24 +48,6 @@ uint16_t replyWord(const RSComm& link, int position) {
     return static_cast<uint16_t>(link.ReplyBuffer[at] << 8 | link.ReplyBuffer[at + 1]);
 }
 
-// The block from a configuration read reply: block byte i is reply position
-// 3 + i, then the 16- and 32-bit fields are turned from the wire's order
-// (most significant byte first) into the block's host order.
-ControllerConfig decodeConfig(const RSComm& link) {
-    ControllerConfig c;
-    std::memcpy(c.bytes().data(), link.ReplyBuffer.data() + 3, ControllerConfig::Size);
-    c.setSetpoint(static_cast<int16_t>(replyWord(link, 3)));
-    auto& b = c.bytes();
-    std::swap(b[20], b[23]);
-    std::swap(b[21], b[22]);
-    for (int k = 0; k < ControllerConfig::StepCapacity; ++k) {
-        const auto at =
-            static_cast<size_t>(ControllerConfig::StepsAt + ControllerConfig::StepSize * k);
-        std::swap(b[at + 2], b[at + 3]);
-        std::swap(b[at + 4], b[at + 5]);
-    }
-    return c;
-}
 } // namespace
 
 QString RequestOutcomeText(RequestOutcome outcome) {
@@ -99,35 +83,21 @@ RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& confi
     const RequestOutcome outcome =
         exchange(link, address, FunctionReadHolding, ConfigReplyLength, ConfigReplyLength);
     if (outcome == RequestOutcome::Done)
-        config = decodeConfig(link);
+        config = configFromRegisters(link.ReplyBuffer.data() + 3);
     return outcome;
 }
 
 RequestOutcome WriteConfig(RSComm& link, uint8_t address, const ControllerConfig& config) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
-    const auto& b = config.bytes();
+    // Registers 0..82 only: the 14 bytes of registers 83..89 are never sent.
+    const ConfigRegisters wire = registersFromConfig(config);
     startRequest(link, address, FunctionWriteMultiple);
     link.AddWord(0);
     link.AddWord(90);
     link.AddByte(180);
-    link.AddWord(config.Setpoint());
-    for (size_t i = 2; i <= 19; ++i)
-        link.AddByte(b[i]);
-    for (size_t i = 23; i >= 20; --i) // the factor, most significant byte first
-        link.AddByte(b[i]);
-    for (size_t i = 24; i <= 45; ++i)
-        link.AddByte(b[i]);
-    for (int k = 0; k < ControllerConfig::StepCapacity; ++k) {
-        const auto at =
-            static_cast<size_t>(ControllerConfig::StepsAt + ControllerConfig::StepSize * k);
-        link.AddByte(b[at]);
-        link.AddByte(b[at + 1]);
-        link.AddByte(b[at + 3]); // level, high byte first
-        link.AddByte(b[at + 2]);
-        link.AddByte(b[at + 5]); // time, high byte first
-        link.AddByte(b[at + 4]);
-    }
+    for (int i = 0; i < ControllerConfig::UnsentAt; ++i)
+        link.AddByte(wire[static_cast<size_t>(i)]);
     return exchange(link, address, FunctionWriteMultiple);
 }
 
@@ -251,6 +221,7 @@ IdentifyResult IdentifyController(RSComm& link, uint8_t address) {
     }
     const DeviceIdentity id = decodeIdentity(link);
     result.SerialNumber = id.SerialNumber;
+    result.Identity = id;
     result.outcome = static_cast<IdentifyResult::Outcome>(id.model());
     return result;
 }

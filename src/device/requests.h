@@ -114,6 +114,9 @@ struct IdentifyResult {
     // With the model outcomes and UnknownDevice: positions 9-10 of the reply
     // (0 from positions an 8- to 10-byte reply does not reach).
     uint16_t SerialNumber = 0;
+    // With the model outcomes and UnknownDevice: the whole identity decoded
+    // from the same reply (model code, marker, running byte, serial number).
+    DeviceIdentity Identity;
 };
 
 IdentifyResult IdentifyController(RSComm& link, uint8_t address);

@@ -2,6 +2,7 @@
 // serial backend on one side, the simulated line on its server thread on the
 // other. Each fault kind gives the failure the link's reply check promises.
 #include "common/frames.h"
+#include "device/requests.h"
 #include "link/baud_rates.h"
 #include "link/rs_comm.h"
 #include "sim/line_server.h"
@@ -119,6 +120,126 @@ private slots:
         QCOMPARE(next.reply[0], Healthy);
     }
 
+    // The requests over the same line: what a controller window does.
+    void configurationWriteThenReadGivesTheSameBlock() {
+        ControllerConfig before;
+        QCOMPARE(ReadConfig(*link, Faulty, before), RequestOutcome::Done);
+        QCOMPARE(before.GasName(), QString("N2"));
+        for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; i += 2)
+            QVERIFY(before.byteAt(i) != 0 || before.byteAt(i + 1) != 0); // fixed, non-zero
+
+        ControllerConfig changed = before;
+        changed.setSetpoint(742);
+        changed.setOperationMode(2);
+        changed.setGasName("Argon");
+        changed.setConversionFactor(0.85f);
+        changed.setRangeIndex(23);
+        changed.setStepCount(2);
+        changed.setStep(0, SequenceStep{0, 0, 250, 60});
+        changed.setStep(19, SequenceStep{0, 1, 1000, 65535});
+        for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
+            changed.setByteAt(i, 0xAA); // never sent
+        QCOMPARE(WriteConfig(*link, Faulty, changed), RequestOutcome::Done);
+
+        ControllerConfig after;
+        QCOMPARE(ReadConfig(*link, Faulty, after), RequestOutcome::Done);
+        for (int i = 0; i < ControllerConfig::UnsentAt; ++i)
+            QCOMPARE(after.byteAt(i), changed.byteAt(i));
+        for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
+            QCOMPARE(after.byteAt(i), before.byteAt(i));
+    }
+
+    void runStopShowsInTheNextIdentification() {
+        DeviceIdentity id;
+        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(!id.Running);
+        QCOMPARE(id.model(), 1);
+        QCOMPARE(id.SerialNumber, uint16_t(1001));
+        QCOMPARE(RunStop(*link, Healthy, true), RequestOutcome::Done);
+        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(id.Running);
+        QCOMPARE(IdentifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        QCOMPARE(RunStop(*link, Healthy, false), RequestOutcome::Done);
+        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(!id.Running);
+    }
+
+    void readingsAndTotalizerCommands() {
+        QCOMPARE(WriteSetpoint(*link, Healthy, 1000), RequestOutcome::Done);
+        QCOMPARE(RunStop(*link, Healthy, true), RequestOutcome::Done);
+        ControllerReadings r;
+        QTRY_VERIFY_WITH_TIMEOUT(ReadReadings(*link, Healthy, r) == RequestOutcome::Done &&
+                                     r.MeasuredValue > 9900,
+                                 5000);
+        QVERIFY(r.ExternalInput >= 2500 && r.ExternalInput <= 7500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ReadReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+
+        bool paused = true;
+        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QVERIFY(!paused);
+        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::Pause),
+                 RequestOutcome::Done);
+        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QVERIFY(paused);
+        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        const float held = r.Totalizer;
+        QTest::qWait(200);
+        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(r.Totalizer, held);
+
+        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::BackToStart),
+                 RequestOutcome::Done);
+        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(r.Totalizer, 0.0f);
+        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::Run), RequestOutcome::Done);
+        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QVERIFY(!paused);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ReadReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+    }
+
+    // Each fault as the requests see it: the link's check, then the checks
+    // that a reply answers this request.
+    void faultsAsRequestOutcomes_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<RequestOutcome>("outcome");
+        QTest::addColumn<int>("identifyOutcome");
+        QTest::newRow("silent") << "silent" << RequestOutcome::BadFrame
+                                << int(IdentifyResult::CheckFailed);
+        QTest::newRow("bad-crc") << "bad-crc" << RequestOutcome::BadFrame
+                                 << int(IdentifyResult::CheckFailed);
+        QTest::newRow("standard-crc")
+            << "standard-crc" << RequestOutcome::BadFrame << int(IdentifyResult::CheckFailed);
+        QTest::newRow("exception")
+            << "exception" << RequestOutcome::Exception << int(IdentifyResult::ShortReply);
+        QTest::newRow("wrong-address")
+            << "wrong-address" << RequestOutcome::WrongSlave << int(IdentifyResult::CheckFailed);
+        QTest::newRow("delay=1500")
+            << "delay=1500" << RequestOutcome::BadFrame << int(IdentifyResult::CheckFailed);
+        QTest::newRow("split=80") << "split=80" << RequestOutcome::BadFrame
+                                  << int(IdentifyResult::CheckFailed);
+    }
+
+    void faultsAsRequestOutcomes() {
+        QFETCH(QString, fault);
+        QFETCH(RequestOutcome, outcome);
+        QFETCH(int, identifyOutcome);
+        ControllerFault f;
+        QString error;
+        QVERIFY(parseFault(QStringLiteral("5:") + fault, f, &error));
+        {
+            std::lock_guard lock(line->mutex());
+            line->setFault(Faulty, f);
+        }
+        QCOMPARE(IdentifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        ControllerConfig config = ControllerConfig::Default();
+        const ControllerConfig untouched = config;
+        QCOMPARE(ReadConfig(*link, Faulty, config), outcome);
+        QCOMPARE(config, untouched);
+        QCOMPARE(int(IdentifyController(*link, Faulty).outcome), identifyOutcome);
+    }
+
     void garbageNeverPassesTheCheck() {
         ControllerFault f;
         f.garbage = true;
@@ -131,6 +252,9 @@ private slots:
             QVERIFY(t.check == RSComm::ReplyBadAddress || t.check == RSComm::ReplyBadFrame);
             QVERIFY(t.reply.size() >= 3 && t.reply.size() <= 6);
         }
+        ControllerReadings r;
+        const RequestOutcome o = ReadReadings(*link, Faulty, r);
+        QVERIFY(o == RequestOutcome::BadAddress || o == RequestOutcome::BadFrame);
     }
 };
 

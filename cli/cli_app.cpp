@@ -1,0 +1,656 @@
+#include "cli/cli_app.h"
+
+#include "cli/json_line.h"
+#include "device/controller_config.h"
+#include "device/reference_tables.h"
+#include "device/requests.h"
+#include "link/baud_rates.h"
+#include "link/com_port_error.h"
+#include "link/rs_comm.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace Cli {
+
+std::atomic<bool> stopRequested{false};
+
+namespace {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void usage(const QString& reason) {
+    throw UsageError(reason.toStdString());
+}
+
+struct Options {
+    QString port;
+    QString baud = QStringLiteral("9600");
+    bool json = false;
+    bool help = false;
+    double interval = 1.5;
+    long count = 0;    // 0: until interrupted
+    QStringList words; // the command and its arguments
+};
+
+long integer(const QString& text, long low, long high, const QString& what) {
+    bool ok = false;
+    const long value = text.toLong(&ok, 10);
+    if (!ok || value < low || value > high)
+        usage(QStringLiteral("bad %1 '%2' (%3 to %4)").arg(what, text).arg(low).arg(high));
+    return value;
+}
+
+uint8_t address(const QString& text) {
+    return uint8_t(integer(text, 1, 247, QStringLiteral("address")));
+}
+
+Options parse(const QStringList& arguments) {
+    Options o;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        const auto value = [&](const char* name) -> QString {
+            const QString option = QString::fromLatin1(name);
+            if (arg.startsWith(option + '='))
+                return arg.mid(option.size() + 1);
+            if (i + 1 >= arguments.size())
+                usage(QStringLiteral("%1 needs a value").arg(option));
+            return arguments[++i];
+        };
+        const auto is = [&](const char* name) {
+            const QString option = QString::fromLatin1(name);
+            return arg == option || arg.startsWith(option + '=');
+        };
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            o.help = true;
+        } else if (arg == QLatin1String("--json")) {
+            o.json = true;
+        } else if (is("--port")) {
+            o.port = value("--port");
+        } else if (is("--baud")) {
+            o.baud = value("--baud");
+        } else if (is("--interval")) {
+            const QString text = value("--interval");
+            bool ok = false;
+            o.interval = text.toDouble(&ok);
+            if (!ok || o.interval < 0 || o.interval > 86400)
+                usage(QStringLiteral("bad interval '%1' (0 to 86400 seconds)").arg(text));
+        } else if (is("--count")) {
+            o.count = integer(value("--count"), 1, 1000000000, QStringLiteral("count"));
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            usage(QStringLiteral("unknown option '%1'").arg(arg));
+        } else {
+            o.words << arg;
+        }
+    }
+    return o;
+}
+
+// Where results go: one line each, JSON or text.
+struct Output {
+    FILE* out;
+    FILE* err;
+    bool json;
+    bool failed = false;
+
+    void line(const QString& text) const {
+        std::fputs(qPrintable(text + '\n'), out);
+        std::fflush(out);
+    }
+
+    void result(const JsonLine& object, const QString& text) const {
+        line(json ? object.text() : text);
+    }
+
+    // A failed transaction: the JSON object (address, ok, error) or nothing on
+    // stdout, and the reason on stderr.
+    void failure(const QString& command, uint8_t address, const QString& reason) {
+        failed = true;
+        if (json)
+            line(JsonLine()
+                     .add("address", int(address))
+                     .add("ok", false)
+                     .add("error", reason)
+                     .text());
+        std::fprintf(err, "kestravo-cli: %s %d: %s\n", qPrintable(command), address,
+                     qPrintable(reason));
+        std::fflush(err);
+    }
+
+    void done(uint8_t address, const QString& text) {
+        result(JsonLine().add("address", int(address)).add("ok", true),
+               QStringLiteral("%1: %2").arg(address).arg(text));
+    }
+};
+
+QString percentText(double value, int decimals) {
+    return QString::asprintf("%.*f %%", decimals, value);
+}
+
+QString serialText(uint16_t serial) {
+    return QString::asprintf("TRZx%.4d", serial);
+}
+
+// ---- scan and identify ------------------------------------------------------
+
+struct Identified {
+    const char* outcome;
+    QString line; // the search dialog's wording; empty when nothing usable came
+    bool addable = false;
+    bool answered = false; // a model or an unknown device
+};
+
+Identified describe(const IdentifyResult& r, uint8_t address) {
+    const QString at = QString::number(address);
+    switch (r.outcome) {
+    case IdentifyResult::ModelQVT1TRZb:
+        return {"QVT1TRZb", "QVT1TRZb at address:" + at + ", SN:" + serialText(r.SerialNumber),
+                true, true};
+    case IdentifyResult::ModelQVT1TRZc2:
+        return {"QVT1TRZc2", "QVT1TRZc2 at address:" + at + ", SN:" + serialText(r.SerialNumber),
+                true, true};
+    case IdentifyResult::UnknownDevice:
+        return {"unknown", "Unknown device at address:" + at, false, true};
+    case IdentifyResult::ShortReply:
+        return {"receive error", "Receive Error at address:" + at, false, false};
+    default:
+        return {"no reply", QString(), false, false};
+    }
+}
+
+// Probes each address with the identification and the search's 100 ms
+// time-out; lists what answered, in address order.
+void scan(RSComm& link, Output& out, uint8_t first, uint8_t last) {
+    link.setReadTotalTimeoutConstant(ComPort::SearchReadTotalTimeoutMs);
+    for (int a = first; a <= last && !stopRequested; ++a) {
+        const Identified id = describe(IdentifyController(link, uint8_t(a)), uint8_t(a));
+        if (id.line.isEmpty())
+            continue;
+        out.result(JsonLine().add("address", a).add("line", id.line).add("addable", id.addable),
+                   id.line);
+    }
+    link.setReadTotalTimeoutConstant(ComPort::DefaultReadTotalTimeoutMs);
+}
+
+void identify(RSComm& link, Output& out, uint8_t a) {
+    const IdentifyResult r = IdentifyController(link, a);
+    const Identified id = describe(r, a);
+    JsonLine json;
+    json.add("address", int(a)).add("outcome", id.outcome);
+    if (id.answered) {
+        json.add("model_code", int(r.Identity.ModelCode))
+            .add("serial", int(r.SerialNumber))
+            .add("serial_text", serialText(r.SerialNumber))
+            .add("running", r.Identity.Running);
+        out.result(json, QStringLiteral("%1 (model code %2, %3)")
+                             .arg(id.line)
+                             .arg(r.Identity.ModelCode)
+                             .arg(r.Identity.Running ? "RUN" : "STOP"));
+        return;
+    }
+    json.addNull("model_code").addNull("serial").addNull("serial_text").addNull("running");
+    out.failed = true;
+    if (out.json)
+        out.line(json.text());
+    std::fprintf(out.err, "kestravo-cli: identify %d: %s\n", a, id.outcome);
+}
+
+// ---- configuration ------------------------------------------------------------
+
+QString stepsJson(const ControllerConfig& c) {
+    QStringList steps;
+    const int count = std::min<int>(c.StepCount(), ControllerConfig::StepCapacity);
+    for (int k = 0; k < count; ++k) {
+        const SequenceStep s = c.Step(k);
+        steps << JsonLine()
+                     .add("kind", int(s.Kind))
+                     .add("value", int(s.Level))
+                     .add("period", int(s.Time))
+                     .text();
+    }
+    return '[' + steps.join(',') + ']';
+}
+
+void printConfig(Output& out, uint8_t a, const ControllerConfig& c) {
+    JsonLine json;
+    json.add("address", int(a))
+        .add("setpoint", int(c.Setpoint()))
+        .add("operation_mode", int(c.OperationMode()))
+        .add("gas_name", c.GasName())
+        .add("conversion_factor", c.ConversionFactor())
+        .add("rise_time", int(c.RiseTime()))
+        .add("range_index", int(c.RangeIndex()))
+        .add("output_standard", int(c.OutputStandard()))
+        .add("totalizer_enabled", int(c.TotalizerEnabled()))
+        .add("initial_calibration", int(c.InitialCalibration()))
+        .add("restore_last_state", int(c.RestoreLastState()))
+        .add("beep_enabled", int(c.BeepEnabled()))
+        .add("gas_index", int(c.GasIndex()))
+        .add("display_units", int(c.DisplayUnits()))
+        .add("step_count", int(c.StepCount()))
+        .addRaw("steps", stepsJson(c));
+    if (out.json) {
+        out.line(json.text());
+        return;
+    }
+    QStringList lines;
+    lines
+        << QStringLiteral("address: %1").arg(a)
+        << QStringLiteral("setpoint: %1 (%2)")
+               .arg(c.Setpoint())
+               .arg(percentText(c.Setpoint() * 0.1, 1))
+        << QStringLiteral("operation_mode: %1 (%2)")
+               .arg(c.OperationMode())
+               .arg(OperationModeName(c.OperationMode()))
+        << QStringLiteral("gas_name: %1").arg(c.GasName())
+        << QStringLiteral("conversion_factor: %1").arg(JsonLine::number(c.ConversionFactor()))
+        << QStringLiteral("rise_time: %1 (%2)").arg(c.RiseTime()).arg(RiseTimeName(c.RiseTime()))
+        << QStringLiteral("range_index: %1 (%2)").arg(c.RangeIndex()).arg(RangeName(c.RangeIndex()))
+        << QStringLiteral("output_standard: %1 (%2)")
+               .arg(c.OutputStandard())
+               .arg(OutputStandardName(c.OutputStandard()))
+        << QStringLiteral("totalizer_enabled: %1").arg(c.TotalizerEnabled())
+        << QStringLiteral("initial_calibration: %1").arg(c.InitialCalibration())
+        << QStringLiteral("restore_last_state: %1").arg(c.RestoreLastState())
+        << QStringLiteral("beep_enabled: %1").arg(c.BeepEnabled())
+        << QStringLiteral("gas_index: %1").arg(c.GasIndex())
+        << QStringLiteral("display_units: %1").arg(c.DisplayUnits())
+        << QStringLiteral("step_count: %1").arg(c.StepCount());
+    const int count = std::min<int>(c.StepCount(), ControllerConfig::StepCapacity);
+    for (int k = 0; k < count; ++k) {
+        const SequenceStep s = c.Step(k);
+        lines << QStringLiteral("step%1: %2,%3,%4 (%5, %6, %7 s)")
+                     .arg(k + 1)
+                     .arg(s.Kind)
+                     .arg(s.Level)
+                     .arg(s.Time)
+                     .arg(StepModeName(s.Kind), percentText(s.Level * 0.1, 1))
+                     .arg(s.Time);
+    }
+    out.line(lines.join('\n'));
+}
+
+using Change = std::function<void(ControllerConfig&)>;
+
+// FIELD=VALUE, checked before anything is sent.
+Change parseChange(const QString& assignment) {
+    const qsizetype eq = assignment.indexOf('=');
+    if (eq <= 0)
+        usage(QStringLiteral("bad change '%1' (FIELD=VALUE)").arg(assignment));
+    const QString field = assignment.left(eq);
+    const QString value = assignment.mid(eq + 1);
+    const auto byteField = [&](long low, long high,
+                               void (ControllerConfig::*set)(uint8_t)) -> Change {
+        const auto v = uint8_t(integer(value, low, high, field));
+        return [v, set](ControllerConfig& c) { (c.*set)(v); };
+    };
+    if (field == QLatin1String("setpoint")) {
+        const auto v = int16_t(integer(value, 0, 1000, field));
+        return [v](ControllerConfig& c) { c.setSetpoint(v); };
+    }
+    if (field == QLatin1String("operation_mode"))
+        return byteField(0, 2, &ControllerConfig::setOperationMode);
+    if (field == QLatin1String("gas_name")) {
+        if (value.size() > ControllerConfig::GasNameSize - 1)
+            usage(QStringLiteral("gas_name '%1' is longer than 15 characters").arg(value));
+        for (const QChar ch : value)
+            if (ch.unicode() == 0 || ch.unicode() > 0xFF)
+                usage(QStringLiteral("gas_name '%1' has a character outside Latin-1").arg(value));
+        return [value](ControllerConfig& c) { c.setGasName(value); };
+    }
+    if (field == QLatin1String("conversion_factor")) {
+        bool ok = false;
+        const float v = QString(value).replace(',', '.').toFloat(&ok);
+        if (!ok || !(v > 0) || !(v < 10))
+            usage(QStringLiteral("bad conversion_factor '%1' (more than 0, less than 10)")
+                      .arg(value));
+        return [v](ControllerConfig& c) { c.setConversionFactor(v); };
+    }
+    if (field == QLatin1String("rise_time"))
+        return byteField(0, 3, &ControllerConfig::setRiseTime);
+    if (field == QLatin1String("range_index"))
+        return byteField(0, RangeCount - 1, &ControllerConfig::setRangeIndex);
+    if (field == QLatin1String("output_standard"))
+        return byteField(0, 1, &ControllerConfig::setOutputStandard);
+    if (field == QLatin1String("totalizer_enabled"))
+        return byteField(0, 1, &ControllerConfig::setTotalizerEnabled);
+    if (field == QLatin1String("initial_calibration"))
+        return byteField(0, 1, &ControllerConfig::setInitialCalibration);
+    if (field == QLatin1String("restore_last_state"))
+        return byteField(0, 1, &ControllerConfig::setRestoreLastState);
+    if (field == QLatin1String("beep_enabled"))
+        return byteField(0, 1, &ControllerConfig::setBeepEnabled);
+    if (field == QLatin1String("gas_index"))
+        return byteField(0, 255, &ControllerConfig::setGasIndex);
+    if (field == QLatin1String("display_units"))
+        return byteField(0, 3, &ControllerConfig::setDisplayUnits);
+    if (field == QLatin1String("step_count"))
+        return byteField(0, ControllerConfig::StepCapacity, &ControllerConfig::setStepCount);
+    if (field.startsWith(QLatin1String("step"))) {
+        const int k = int(integer(field.mid(4), 1, ControllerConfig::StepCapacity,
+                                  QStringLiteral("step number"))) -
+                      1;
+        const QStringList parts = value.split(',');
+        if (parts.size() != 3)
+            usage(QStringLiteral("bad %1 '%2' (KIND,VALUE,PERIOD)").arg(field, value));
+        const auto kind = uint8_t(integer(parts[0], 0, 1, QStringLiteral("step kind")));
+        const auto level = uint16_t(integer(parts[1], 0, 1000, QStringLiteral("step value")));
+        const auto period = uint16_t(integer(parts[2], 1, 65535, QStringLiteral("step period")));
+        return [k, kind, level, period](ControllerConfig& c) {
+            SequenceStep s = c.Step(k);
+            s.Kind = kind;
+            s.Level = level;
+            s.Time = period;
+            c.setStep(k, s);
+        };
+    }
+    usage(QStringLiteral("unknown field '%1'").arg(field));
+}
+
+// ---- the commands -------------------------------------------------------------
+
+uint8_t onlyAddress(const QString& command, const QStringList& args, int extra = 0) {
+    if (args.size() != 1 + extra)
+        usage(QStringLiteral("%1 takes %2")
+                  .arg(command,
+                       extra ? QStringLiteral("ADDR and a value") : QStringLiteral("one ADDR")));
+    return address(args[0]);
+}
+
+void readingsLine(Output& out, uint8_t a, const ControllerReadings& r) {
+    out.result(JsonLine()
+                   .add("address", int(a))
+                   .add("measured_value", int(r.MeasuredValue))
+                   .add("totalizer", r.Totalizer)
+                   .add("external_input", int(r.ExternalInput)),
+               QStringLiteral("%1: measured_value %2 (%3), totalizer %4, external_input %5 (%6)")
+                   .arg(a)
+                   .arg(r.MeasuredValue)
+                   .arg(percentText(r.MeasuredValue * 0.01, 2))
+                   .arg(JsonLine::number(r.Totalizer))
+                   .arg(r.ExternalInput)
+                   .arg(percentText(r.ExternalInput * 0.01, 2)));
+}
+
+bool sleepInterruptibly(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (stopRequested)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !stopRequested;
+}
+
+// The command with checked arguments, run later on the open link.
+std::function<void(RSComm&, Output&)> prepare(const Options& o) {
+    if (o.words.isEmpty())
+        usage(QStringLiteral("no command (see --help)"));
+    const QString command = o.words[0];
+    const QStringList args = o.words.mid(1);
+    if (command == QLatin1String("scan")) {
+        if (args.size() > 2)
+            usage(QStringLiteral("scan takes at most FIRST and LAST"));
+        const uint8_t first = args.size() > 0 ? address(args[0]) : 1;
+        const uint8_t last = args.size() > 1 ? address(args[1]) : 247;
+        if (last < first)
+            usage(QStringLiteral("scan: LAST is below FIRST"));
+        return [first, last](RSComm& link, Output& out) { scan(link, out, first, last); };
+    }
+    if (command == QLatin1String("identify")) {
+        const uint8_t a = onlyAddress(command, args);
+        return [a](RSComm& link, Output& out) { identify(link, out, a); };
+    }
+    if (command == QLatin1String("read-config")) {
+        const uint8_t a = onlyAddress(command, args);
+        return [a, command](RSComm& link, Output& out) {
+            ControllerConfig c;
+            const RequestOutcome r = ReadConfig(link, a, c);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, RequestOutcomeText(r));
+            printConfig(out, a, c);
+        };
+    }
+    if (command == QLatin1String("write-config")) {
+        if (args.size() < 2)
+            usage(QStringLiteral("write-config takes ADDR and at least one FIELD=VALUE"));
+        const uint8_t a = address(args[0]);
+        std::vector<Change> changes;
+        for (const QString& assignment : args.mid(1))
+            changes.push_back(parseChange(assignment));
+        return [a, changes, command](RSComm& link, Output& out) {
+            ControllerConfig c;
+            RequestOutcome r = ReadConfig(link, a, c);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, QStringLiteral("reading: ") + RequestOutcomeText(r));
+            for (const auto& change : changes)
+                change(c);
+            r = WriteConfig(link, a, c);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, QStringLiteral("writing: ") + RequestOutcomeText(r));
+            out.done(a, QStringLiteral("configuration written"));
+        };
+    }
+    if (command == QLatin1String("readings")) {
+        const uint8_t a = onlyAddress(command, args);
+        return [a, command](RSComm& link, Output& out) {
+            ControllerReadings readings;
+            const RequestOutcome r = ReadReadings(link, a, readings);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, RequestOutcomeText(r));
+            readingsLine(out, a, readings);
+        };
+    }
+    if (command == QLatin1String("setpoint")) {
+        const uint8_t a = onlyAddress(command, args, 1);
+        const auto counts = int16_t(integer(args[1], 0, 1000, QStringLiteral("setpoint")));
+        return [a, counts, command](RSComm& link, Output& out) {
+            const RequestOutcome r = WriteSetpoint(link, a, counts);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, RequestOutcomeText(r));
+            out.done(a, QStringLiteral("setpoint %1").arg(percentText(counts * 0.1, 1)));
+        };
+    }
+    if (command == QLatin1String("run") || command == QLatin1String("stop")) {
+        const uint8_t a = onlyAddress(command, args);
+        const bool run = command == QLatin1String("run");
+        return [a, run, command](RSComm& link, Output& out) {
+            const RequestOutcome r = RunStop(link, a, run);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, RequestOutcomeText(r));
+            out.done(a, run ? QStringLiteral("RUN") : QStringLiteral("STOP"));
+        };
+    }
+    if (command == QLatin1String("totalizer")) {
+        const uint8_t a = onlyAddress(command, args, 1);
+        const QString what = args[1];
+        if (what == QLatin1String("state")) {
+            return [a, command](RSComm& link, Output& out) {
+                bool paused = false;
+                const RequestOutcome r = ReadTotalizerState(link, a, paused);
+                if (r != RequestOutcome::Done)
+                    return out.failure(command, a, RequestOutcomeText(r));
+                out.result(
+                    JsonLine().add("address", int(a)).add("paused", paused),
+                    QStringLiteral("%1: totalizer %2").arg(a).arg(paused ? "paused" : "counting"));
+            };
+        }
+        TotalizerCommand sub;
+        if (what == QLatin1String("pause"))
+            sub = TotalizerCommand::Pause;
+        else if (what == QLatin1String("run"))
+            sub = TotalizerCommand::Run;
+        else if (what == QLatin1String("restart"))
+            sub = TotalizerCommand::BackToStart;
+        else
+            usage(
+                QStringLiteral("totalizer takes state, pause, run or restart, not '%1'").arg(what));
+        return [a, sub, what, command](RSComm& link, Output& out) {
+            const RequestOutcome r = SendTotalizerCommand(link, a, sub);
+            if (r != RequestOutcome::Done)
+                return out.failure(command, a, RequestOutcomeText(r));
+            out.done(a, QStringLiteral("totalizer ") + what);
+        };
+    }
+    if (command == QLatin1String("poll")) {
+        if (args.isEmpty())
+            usage(QStringLiteral("poll takes at least one ADDR"));
+        std::vector<uint8_t> addresses;
+        for (const QString& text : args)
+            addresses.push_back(address(text));
+        const double interval = o.interval;
+        const long count = o.count;
+        return [addresses, interval, count, command](RSComm& link, Output& out) {
+            for (long round = 0; count == 0 || round < count; ++round) {
+                if (round > 0 && !sleepInterruptibly(interval))
+                    break;
+                for (const uint8_t a : addresses) {
+                    if (stopRequested)
+                        return;
+                    ControllerReadings readings;
+                    const RequestOutcome r = ReadReadings(link, a, readings);
+                    if (r != RequestOutcome::Done)
+                        out.failure(command, a, RequestOutcomeText(r));
+                    else
+                        readingsLine(out, a, readings);
+                }
+            }
+        };
+    }
+    usage(QStringLiteral("unknown command '%1' (see --help)").arg(command));
+}
+
+} // namespace
+
+int run(const QStringList& arguments, FILE* out, FILE* err) {
+    std::function<void(RSComm&, Output&)> command;
+    Options options;
+    int baudIndex = BaudRates::DefaultIndex;
+    try {
+        options = parse(arguments);
+        if (options.help) {
+            std::fputs(qPrintable(helpText()), out);
+            return Success;
+        }
+        if (options.port.isEmpty())
+            usage(QStringLiteral("no --port given (see --help)"));
+        if (!BaudRates::texts().contains(options.baud, Qt::CaseInsensitive))
+            usage(QStringLiteral("bad baud rate '%1' (one of %2)")
+                      .arg(options.baud, BaudRates::texts().join(QStringLiteral(", "))));
+        baudIndex = BaudRates::indexFromText(options.baud);
+        command = prepare(options);
+    } catch (const UsageError& e) {
+        std::fprintf(err, "kestravo-cli: %s\n", e.what());
+        return UsageOrPortError;
+    }
+
+    Output output{out, err, options.json};
+    try {
+        RSComm link;
+        link.setPortName(options.port);
+        link.setBaudRate(baudIndex);
+        link.open();
+        command(link, output);
+    } catch (const UsageError& e) {
+        std::fprintf(err, "kestravo-cli: %s\n", e.what());
+        return UsageOrPortError;
+    } catch (const EComPort& e) {
+        std::fprintf(err, "kestravo-cli: port %s: %s\n", qPrintable(options.port), e.what());
+        return UsageOrPortError;
+    }
+    return output.failed ? TransactionFailed : Success;
+}
+
+} // namespace Cli
+
+QString Cli::helpText() {
+    return QStringLiteral(
+        R"(Usage: kestravo-cli --port NAME [--baud TEXT] [--json] COMMAND [ARGS...]
+
+The command-line master for KESTRAVO gas flow and pressure controllers on one
+RS-485 line (Modbus RTU, the controllers' own CRC order). It uses the same
+link and requests as KESTRAVO Monitor: do not run both on one port at once.
+
+Options:
+  --port NAME     serial port: ttyUSB0, /dev/ttyS0, COM3, or the path that
+                  kestravo-sim prints
+  --baud TEXT     line speed, one of 110 300 600 1200 2400 4800 9600 14400
+                  19200 38400 56000 57600 115200 128000 256000 (default 9600;
+                  8 data bits, no parity, 2 stop bits)
+  --json          one JSON object per line instead of text
+  --interval S    poll: seconds between rounds (default 1.5)
+  --count N       poll: number of rounds (default: until Ctrl+C)
+  -h, --help      this text
+
+Commands (ADDR is a Modbus address, 1 to 247):
+  scan [FIRST [LAST]]      identify every address from FIRST to LAST (default
+                           1 to 247) with a 100 ms time-out each; one line per
+                           address that answered, worded as the search dialog:
+                             QVT1TRZb at address:5, SN:TRZx0123
+                             Unknown device at address:N
+                             Receive Error at address:N
+  identify ADDR            model, serial number and RUN/STOP of one controller
+  read-config ADDR         the configuration block (90 holding registers)
+  write-config ADDR FIELD=VALUE ...
+                           reads the block, changes the named fields, writes
+                           it back. Fields (the names of read-config):
+                             setpoint 0-1000 (tenths of a percent)
+                             operation_mode 0 NORMAL, 1 SLAVE, 2 PROGRAM
+                             gas_name (at most 15 characters)
+                             conversion_factor (more than 0, less than 10)
+                             rise_time 0 minimum, 1 1 V/s, 2 0.5 V/s, 3 0.33 V/s
+                             range_index 0-28   output_standard 0 (5 V), 1 (10 V)
+                             totalizer_enabled, initial_calibration,
+                             restore_last_state, beep_enabled 0 or 1
+                             gas_index 0-255    display_units 0-3
+                             step_count 0-20
+                             stepN=KIND,VALUE,PERIOD  step N (1 to 20, as the
+                               sequence editor numbers them): KIND 0 switch,
+                               1 linear ramp; VALUE 0-1000; PERIOD 1-65535 s
+  readings ADDR            measured value and external input (hundredths of a
+                           percent) and the totalizer (the range's total unit)
+  setpoint ADDR COUNTS     writes the setpoint alone, 0-1000 (500 = 50.0 %)
+  run ADDR, stop ADDR      starts or stops regulation
+  totalizer ADDR state|pause|run|restart
+                           reads whether the totalizer is paused, or pauses,
+                           runs or sets it back to zero
+  poll ADDR... [--interval S] [--count N]
+                           reads the readings of each ADDR every S seconds
+
+Output with --json, one object per line:
+  scan          {"address","line","addable"}
+  identify      {"address","outcome","model_code","serial","serial_text",
+                 "running"}; outcome is "QVT1TRZb", "QVT1TRZc2", "unknown",
+                 "receive error" or "no reply" (then the rest are null)
+  read-config   {"address","setpoint","operation_mode","gas_name",
+                 "conversion_factor","rise_time","range_index",
+                 "output_standard","totalizer_enabled","initial_calibration",
+                 "restore_last_state","beep_enabled","gas_index",
+                 "display_units","step_count","steps"}; steps lists the first
+                 step_count steps as {"kind","value","period"}
+  readings, poll {"address","measured_value","totalizer","external_input"}
+  totalizer state {"address","paused"}
+  the others    {"address","ok"}
+  A failed transaction gives {"address","ok":false,"error"}.
+
+Exit status: 0 success; 1 a transaction failed (no reply, bad CRC, an
+exception or a reply from another address); 2 a usage or port error. Every
+failure also writes a one-line reason to standard error.
+
+Examples:
+  kestravo-sim --controller 1 --controller 2:c2 &      (prints: ready /dev/pts/N)
+  kestravo-cli --port /dev/pts/N --baud 19200 scan 1 10
+  kestravo-cli --port /dev/pts/N --json read-config 1
+  kestravo-cli --port /dev/pts/N write-config 1 setpoint=250 operation_mode=2 \
+      step_count=2 step1=0,250,60 step2=1,1000,120
+  kestravo-cli --port /dev/pts/N run 1
+  kestravo-cli --port /dev/pts/N --json poll 1 2 --interval 1 --count 5
+)");
+}
