@@ -29,7 +29,10 @@ Light outcomeLight(RequestOutcome outcome) {
 
 } // namespace
 
-TFormContr::TFormContr(RSComm& link, QWidget* parent) : QWidget(parent), m_link(link) {
+TFormContr::TFormContr(RSComm& link, TDlg_ContrConf* configDialog, TDlg_ProgSeq* sequenceDialog,
+                       QWidget* parent)
+    : QWidget(parent), m_link(link), m_configDialog(configDialog),
+      m_sequenceDialog(sequenceDialog) {
     setObjectName(QStringLiteral("FormContr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -203,12 +206,21 @@ void TFormContr::ContrFrameLoad() {
     RefreshDisplay();
 }
 
+// CONFIG and SEQ work on copies through the editors' calling protocol; the
+// window's state changes only after OK.
+EditedController TFormContr::edited() {
+    return {Config, ModbusAddress, [this] { ContrFrame->setUnsentMark(true); },
+            [this] { RefreshDisplay(); }};
+}
+
 void TFormContr::ContrFrameSpeedButton4Click() {
-    // WIRE: configuration dialog calling protocol
+    if (m_configDialog)
+        EditControllerConfiguration(*m_configDialog, edited());
 }
 
 void TFormContr::ContrFrameSeqButtonClick() {
-    // WIRE: sequence dialog
+    if (m_sequenceDialog)
+        EditControllerSequence(*m_sequenceDialog, edited());
 }
 
 void TFormContr::ContrFrameSpeedButton2Click() {

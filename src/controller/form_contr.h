@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/controller_config.h"
+#include "dialogs/block_editors.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +9,8 @@
 #include <cstdint>
 
 class RSComm;
+class TDlg_ContrConf;
+class TDlg_ProgSeq;
 class TFrame1;
 
 // One controller's window: its Modbus address, its copy of the configuration
@@ -24,9 +27,11 @@ class TFrame1;
 class TFormContr : public QWidget {
     Q_OBJECT
 public:
-    // FormCreate. The link is the program's one serial link; it must outlive
-    // the window.
-    explicit TFormContr(RSComm& link, QWidget* parent = nullptr);
+    // FormCreate. The link is the program's one serial link; the dialogs are
+    // the program's configuration and sequence dialogs (CONFIG and SEQ do
+    // nothing without them). All must outlive the window.
+    explicit TFormContr(RSComm& link, TDlg_ContrConf* configDialog = nullptr,
+                        TDlg_ProgSeq* sequenceDialog = nullptr, QWidget* parent = nullptr);
 
     static constexpr int PollIntervalMs = 1500;
 
@@ -89,8 +94,11 @@ protected:
 private:
     void setTotalizerLayout(bool withTotalizer);
     void fitSubWindow();
+    EditedController edited();
 
     RSComm& m_link;
+    TDlg_ContrConf* m_configDialog;
+    TDlg_ProgSeq* m_sequenceDialog;
     bool m_removed = false;
     bool m_closeWithoutQuestion = false;
 };

@@ -6,7 +6,11 @@
 #include "controller/form_contr.h"
 #include "controller/rounded_shape.h"
 #include "controller/up_down_arrows.h"
+#include "dialogs/controller_config_dialog.h"
+#include "dialogs/sequence_dialog.h"
 #include "link/rs_comm.h"
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +51,7 @@ private slots:
     void unitIndexBeyondVoltsShowsPercent();
     void arrowsStepBy1Then10();
     void commandsOnClosedPort();
+    void configAndSequenceEditCopies();
     void connectWithClosedPortUnchecks();
     void closeAnsweredNoKeepsWindowPolling();
     void closeAnsweredYesRemovesWindowLater();
@@ -327,6 +332,47 @@ void TestFormContr::commandsOnClosedPort() {
     QCOMPARE(w->Config, before);
     QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("__._"));
     QVERIFY(prompts.shown.isEmpty()); // failures are lights, not boxes
+}
+
+void TestFormContr::configAndSequenceEditCopies() {
+    TDlg_ContrConf config;
+    TDlg_ProgSeq sequence;
+    auto* w = new TFormContr(*link, &config, &sequence);
+    area->addSubWindow(w);
+    w->show();
+    w->ModbusAddress = 5;
+    w->Config = ControllerConfig::Default();
+    w->RefreshDisplay();
+
+    // Cancel: nothing changes.
+    QTimer::singleShot(0, &config, [&] {
+        config.Edit1->setText(QStringLiteral("9"));
+        config.CancelBtn->click();
+    });
+    w->ContrFrame->ConfigButton->click();
+    QCOMPARE(w->ModbusAddress, uint8_t(5));
+    QVERIFY(!w->ContrFrame->unsentMark());
+
+    // OK with a new address: the caption shows it at once, nothing is sent
+    // (the port is closed: a transaction would turn the light red).
+    w->SetStatusLight(3);
+    QTimer::singleShot(0, &config, [&] {
+        config.Edit1->setText(QStringLiteral("9"));
+        config.OKBtn->click();
+    });
+    w->ContrFrame->ConfigButton->click();
+    QCOMPARE(w->ModbusAddress, uint8_t(9));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:9 DISCONNECTED"));
+    QCOMPARE(w->ContrFrame->StaticText1->text(), QStringLiteral("9"));
+    QVERIFY(w->ContrFrame->unsentMark());
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+
+    // SEQ confirmed without a change still marks the window.
+    w->ContrFrame->setUnsentMark(false);
+    QTimer::singleShot(0, &sequence, [&] { sequence.OKBtn->click(); });
+    w->ContrFrame->SeqButton->click();
+    QVERIFY(w->ContrFrame->unsentMark());
+    QCOMPARE(w->ModbusAddress, uint8_t(9));
 }
 
 void TestFormContr::connectWithClosedPortUnchecks() {
