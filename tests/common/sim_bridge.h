@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/pty_responder.h"
+#include "sim/simulated_line.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
+
+// A simulated line behind a pseudo-terminal that records every request with
+// its arrival time. Tests open the link on portPath() and look at the
+// controllers with lock() held; deafTo() makes one address ignore one
+// function only (a controller that answers identification but not the
+// readings, say).
+class SimBridge {
+public:
+    struct Request {
+        std::vector<uint8_t> bytes;
+        std::chrono::steady_clock::time_point at;
+        uint8_t address() const { return bytes.empty() ? 0 : bytes[0]; }
+        uint8_t function() const { return bytes.size() < 2 ? 0 : bytes[1]; }
+    };
+
+    SimBridge();
+
+    SimulatedLine line;
+    QString portPath() const { return m_peer.portPath(); }
+    bool isValid() const { return m_peer.isValid(); }
+    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(line.mutex()); }
+    SimulatedController& add(uint8_t address, uint8_t model = 16, uint16_t serial = 1);
+    // Puts a block into a simulated controller's registers 0..82.
+    void setConfig(uint8_t address, const ControllerConfig& config);
+
+    void deafTo(uint8_t address, uint8_t function);
+    std::vector<Request> requests() const;
+    size_t requestCount() const;
+    // Function codes of the requests from index `from` on.
+    std::vector<int> functionsFrom(size_t from) const;
+    // Waits until at least n requests arrived.
+    bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+    void hangUp() { m_peer.hangUp(); }
+
+private:
+    PtyAnswer answer(const std::vector<uint8_t>& request);
+
+    mutable std::mutex m_logMutex;
+    std::vector<Request> m_log;
+    std::set<std::pair<uint8_t, uint8_t>> m_deaf;
+    PtyResponder m_peer;
+};

@@ -1,0 +1,467 @@
+// Controller windows against simulated controllers over a pseudo-terminal:
+// connecting (ask, load, send), the polling cycle, the commands, and the
+// failures a real line brings (silence, half-deaf controllers, unknown
+// devices, addresses no reply can come from, a port that vanishes).
+#include "common/scripted_prompts.h"
+#include "common/sim_bridge.h"
+#include "controller/contr_frame.h"
+#include "controller/form_contr.h"
+#include "controller/up_down_arrows.h"
+#include "device/requests.h"
+#include "link/baud_rates.h"
+#include "link/com_port_error.h"
+#include "link/rs_comm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+ControllerConfig flowConfig() {
+    ControllerConfig c = ControllerConfig::Default();
+    c.setGasName(QStringLiteral("Ar"));
+    c.setRangeIndex(6); // 1 NL/min
+    c.setOperationMode(1);
+    c.setSetpoint(400);
+    c.setTotalizerEnabled(1);
+    c.setConversionFactor(1.4f);
+    return c;
+}
+
+// The bytes a configuration write carries: all but registers 83..89.
+QByteArray sentPart(const ControllerConfig& c) {
+    return c.toBytes().left(ControllerConfig::UnsentAt);
+}
+
+} // namespace
+
+class TestControllerWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimBridge> sim;
+    std::unique_ptr<RSComm> link;
+    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    TFormContr* newWindow(uint8_t address,
+                          const ControllerConfig& config = ControllerConfig::Default()) {
+        auto* w = new TFormContr(*link);
+        area->addSubWindow(w);
+        w->ModbusAddress = address;
+        w->Config = config;
+        w->RefreshDisplay();
+        w->show();
+        return w;
+    }
+
+    // Connects with the load action and waits for nothing: the connect is
+    // synchronous.
+    TFormContr* connectedWindow(uint8_t address,
+                                const ControllerConfig& config = ControllerConfig::Default()) {
+        TFormContr* w = newWindow(address, config);
+        w->ConnectAction = 1;
+        w->ContrFrame->CheckBox1->click();
+        return w;
+    }
+
+    SimulatedController& controller(uint8_t address) { return *sim->line.controller(address); }
+
+private slots:
+    void init() {
+        sim = std::make_unique<SimBridge>();
+        QVERIFY(sim->isValid());
+        link = std::make_unique<RSComm>();
+        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link->setPortName(sim->portPath());
+        link->open();
+        QVERIFY(link->connected());
+        area = std::make_unique<QMdiArea>();
+        area->resize(1100, 700);
+        area->show();
+        prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup() {
+        area.reset();
+        link.reset();
+        sim.reset();
+        prompts.reset();
+    }
+
+    void connectAskedYesLoads();
+    void connectAskedNoSends();
+    void pollingOrderIntervalAndValues();
+    void runAndStopReachTheController();
+    void setWritesOnlyRegister0();
+    void unitsButtonCyclesAndWrites();
+    void totalizerButtons();
+    void silentController();
+    void answersIdentificationButNotReadings();
+    void unknownModelConnectsWithoutPolling();
+    void address250NeverSucceeds();
+    void closingDuringThePendingEventsPoint();
+    void closingAnotherWindowDuringThePendingEventsPoint();
+    void vanishedPortShowsRedLights();
+};
+
+void TestControllerWindow::connectAskedYesLoads() {
+    sim->add(5);
+    sim->setConfig(5, flowConfig());
+    TFormContr* w = newWindow(5);
+    prompts->answers << true;
+    w->ContrFrame->CheckBox1->click();
+
+    QCOMPARE(prompts->shown.size(), 1);
+    QCOMPARE(prompts->shown[0].kind, QStringLiteral("confirm"));
+    QCOMPARE(prompts->shown[0].title, QStringLiteral("Confirm"));
+    QCOMPARE(prompts->shown[0].text,
+             QStringLiteral("Do you want to LOAD (YES) Target configuration \n or SEND (NO) "
+                            "Target Configuration?"));
+    QVERIFY(w->TargetConnected);
+    QVERIFY(w->ConfigValid);
+    QVERIFY(w->Timer1->isActive());
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    {
+        auto guard = sim->lock();
+        QCOMPARE(w->Config, controller(5).config());
+    }
+    TFrame1* f = w->ContrFrame;
+    QCOMPARE(f->StaticText3->text(), QStringLiteral("Ar"));
+    QCOMPARE(f->StaticText8->text(), QStringLiteral("1 NL/min"));
+    QCOMPARE(f->StaticText11->text(), QStringLiteral("SLAVE"));
+    QCOMPARE(f->StaticText7->text(), QStringLiteral("40.0"));
+    QCOMPARE(f->StaticText12->text(), QStringLiteral("0.400"));
+    QCOMPARE(f->UpDown1->position(), 400);
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(":5 CONNECTED")));
+    // Identification, then the configuration read.
+    QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 3}));
+}
+
+void TestControllerWindow::connectAskedNoSends() {
+    sim->add(6);
+    ControllerConfig mine = flowConfig();
+    mine.setGasName(QStringLiteral("He"));
+    mine.setRangeIndex(3);
+    mine.setSetpoint(250);
+    TFormContr* w = newWindow(6, mine);
+    w->ContrFrame->setUnsentMark(true);
+    prompts->answers << false;
+    w->ContrFrame->CheckBox1->click();
+
+    QVERIFY(w->TargetConnected);
+    QVERIFY(w->ConfigValid);
+    QVERIFY(!w->ContrFrame->unsentMark());
+    {
+        auto guard = sim->lock();
+        QCOMPARE(sentPart(controller(6).config()), sentPart(mine));
+    }
+    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("25.0"));
+    QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 16}));
+}
+
+void TestControllerWindow::pollingOrderIntervalAndValues() {
+    SimulatedController& c = sim->add(5);
+    ControllerConfig config = flowConfig();
+    config.setOperationMode(0);
+    config.setSetpoint(500);
+    sim->setConfig(5, config);
+    {
+        auto guard = sim->lock();
+        c.setNoise(0);
+        c.setRunning(true);
+    }
+    TFormContr* w = connectedWindow(5);
+    const size_t connectRequests = sim->requestCount();
+    QVERIFY(w->TargetConnected);
+
+    // Three ticks: identification, totalizer state, readings, each tick.
+    QVERIFY(QTest::qWaitFor([&] { return sim->requestCount() >= connectRequests + 9; }, 8000));
+    const std::vector<SimBridge::Request> log = sim->requests();
+    for (size_t i = connectRequests; i < connectRequests + 9; ++i) {
+        const int expected[] = {17, 67, 4};
+        QCOMPARE(int(log[i].function()), expected[(i - connectRequests) % 3]);
+        QCOMPARE(int(log[i].address()), 5);
+    }
+    // Sub-code 0 reads the totalizer state.
+    QCOMPARE(int(log[connectRequests + 1].bytes[2]), 0);
+    // Every 1.5 s (wide margins: a loaded machine may delay a tick).
+    for (size_t i = connectRequests + 3; i < connectRequests + 9; i += 3) {
+        const double gap = std::chrono::duration<double>(log[i].at - log[i - 3].at).count();
+        QVERIFY2(gap > 1.3 && gap < 3.0, qPrintable(QString::number(gap)));
+    }
+    QVERIFY(w->ReadingsValid);
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(w->ContrFrame->StaticText2->text(), QStringLiteral("50.00"), 8000);
+    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("0.500"));
+    QVERIFY(w->ContrFrame->runLookShown());
+    QCOMPARE(w->ContrFrame->StaticText9->text(),
+             QString::asprintf("%6.2f", double(w->Readings.Totalizer)));
+    QVERIFY(w->Readings.Totalizer > 0);
+}
+
+void TestControllerWindow::runAndStopReachTheController() {
+    sim->add(5);
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop(); // ticks by hand
+    w->ContrFrameSpeedButton2Click();
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    QVERIFY(w->ContrFrame->runLookShown());
+    {
+        auto guard = sim->lock();
+        QVERIFY(controller(5).running());
+    }
+    QVERIFY(!w->Running); // only the next identification sets it
+    w->Timer1Timer();
+    QVERIFY(w->Running);
+
+    w->ContrFrameSpeedButton1Click();
+    QVERIFY(!w->ContrFrame->runLookShown());
+    {
+        auto guard = sim->lock();
+        QVERIFY(!controller(5).running());
+        controller(5).setRunning(true); // started at the device itself
+    }
+    w->Timer1Timer();
+    QVERIFY(w->Running);
+    QVERIFY(w->ContrFrame->runLookShown());
+    QVERIFY(w->ContrFrame->RunButton->isChecked());
+}
+
+void TestControllerWindow::setWritesOnlyRegister0() {
+    sim->add(5);
+    sim->setConfig(5, flowConfig());
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    w->Config.setSetpoint(777);
+    w->Config.setGasName(QStringLiteral("CO2")); // a local change SET must not send
+    const size_t before = sim->requestCount();
+    w->ContrFrameSendNastawa();
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    const auto log = sim->requests();
+    QCOMPARE(log.size(), before + 1);
+    const std::vector<uint8_t> head(log.back().bytes.begin(), log.back().bytes.begin() + 9);
+    QCOMPARE(head, (std::vector<uint8_t>{5, 16, 0, 0, 0, 1, 2, 0x03, 0x09}));
+    auto guard = sim->lock();
+    QCOMPARE(controller(5).config().Setpoint(), int16_t(777));
+    QCOMPARE(controller(5).config().GasName(), QStringLiteral("Ar"));
+}
+
+void TestControllerWindow::unitsButtonCyclesAndWrites() {
+    sim->add(5);
+    ControllerConfig config = flowConfig();
+    config.setRangeIndex(0); // a flow range: two engineering units
+    sim->setConfig(5, config);
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    QStringList captions;
+    QList<int> indices;
+    for (int press = 0; press < 4; ++press) {
+        const size_t before = sim->requestCount();
+        w->ContrFrame->SBUnits->click();
+        indices << w->Config.DisplayUnits();
+        captions << w->ContrFrame->SBUnits->text();
+        const auto log = sim->requests();
+        QCOMPARE(log.size(), before + 1);
+        QCOMPARE(int(log.back().function()), 16);
+        QCOMPARE(log.back().bytes.size(), size_t(175)); // the whole block
+        auto guard = sim->lock();
+        QCOMPARE(int(controller(5).config().DisplayUnits()), indices.last());
+    }
+    QCOMPARE(indices, (QList<int>{1, 2, 3, 0}));
+    QCOMPARE(captions, (QStringList{"k*mL/min", "%", "V", "NmL/min"}));
+}
+
+void TestControllerWindow::totalizerButtons() {
+    SimulatedController& c = sim->add(5);
+    ControllerConfig config = flowConfig();
+    config.setOperationMode(0);
+    config.setSetpoint(1000);
+    sim->setConfig(5, config);
+    {
+        auto guard = sim->lock();
+        c.setRunning(true);
+    }
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    TFrame1* f = w->ContrFrame;
+
+    w->Timer1Timer();
+    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(!f->LMDSpeedButton1->isEnabled());
+    QVERIFY(f->LMDSpeedButton3->isEnabled());
+
+    f->LMDSpeedButton3->click(); // pause
+    QCOMPARE(f->statusLight(), 3);
+    {
+        auto guard = sim->lock();
+        QVERIFY(c.totalizerPaused());
+    }
+    w->Timer1Timer();
+    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(f->LMDSpeedButton1->isEnabled());
+    QVERIFY(!f->LMDSpeedButton3->isEnabled());
+
+    f->LMDSpeedButton2->click(); // back to start
+    {
+        auto guard = sim->lock();
+        QCOMPARE(c.totalizer(), 0.0);
+    }
+    w->Timer1Timer();
+    QCOMPARE(f->StaticText9->text(), QStringLiteral("  0.00"));
+
+    f->LMDSpeedButton1->click(); // run
+    {
+        auto guard = sim->lock();
+        QVERIFY(!c.totalizerPaused());
+    }
+    w->Timer1Timer();
+    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(!f->LMDSpeedButton1->isEnabled());
+}
+
+void TestControllerWindow::silentController() {
+    sim->add(5);
+    sim->setConfig(5, flowConfig());
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    w->Timer1Timer();
+    QVERIFY(w->ReadingsValid);
+    const QString setpoint = w->ContrFrame->StaticText7->text();
+    const QString setpointUnit = w->ContrFrame->StaticText12->text();
+    {
+        auto guard = sim->lock();
+        ControllerFault silent;
+        silent.silent = true;
+        sim->line.setFault(5, silent);
+    }
+    w->Timer1Timer();
+    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    QVERIFY(!w->ReadingsValid);
+    QCOMPARE(w->ContrFrame->StaticText2->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->ContrFrame->StaticText9->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->ContrFrame->StaticText7->text(), setpoint);
+    QCOMPARE(w->ContrFrame->StaticText12->text(), setpointUnit);
+    QVERIFY(w->TargetConnected);
+    QVERIFY(prompts->shown.isEmpty());
+}
+
+void TestControllerWindow::answersIdentificationButNotReadings() {
+    sim->add(5);
+    sim->setConfig(5, flowConfig());
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    const QString setpoint = w->ContrFrame->StaticText7->text();
+    sim->deafTo(5, 4);
+    w->Timer1Timer();
+    QCOMPARE(w->ContrFrame->statusLight(), 1); // ends on the readings read
+    QVERIFY(!w->ReadingsValid);
+    QCOMPARE(w->ContrFrame->StaticText2->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->ContrFrame->StaticText9->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->ContrFrame->StaticText7->text(), setpoint);
+    // The identification was answered: the run state still follows.
+    {
+        auto guard = sim->lock();
+        controller(5).setRunning(true);
+    }
+    w->Timer1Timer();
+    QVERIFY(w->Running);
+}
+
+void TestControllerWindow::unknownModelConnectsWithoutPolling() {
+    sim->add(9, 18);
+    TFormContr* w = newWindow(9);
+    w->ContrFrame->CheckBox1->click();
+    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    QVERIFY(w->ContrFrame->CheckBox1->isChecked());
+    QVERIFY(!w->TargetConnected);
+    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(" DISCONNECTED")));
+    QVERIFY(prompts->shown.isEmpty()); // not even asked load or send
+    QCOMPARE(sim->functionsFrom(0), std::vector<int>{17});
+    QTest::qWait(1800);
+    QCOMPARE(sim->requestCount(), size_t(1));
+    // Unchecking returns to disconnected.
+    w->ContrFrame->CheckBox1->click();
+    QVERIFY(!w->ContrFrame->CheckBox1->isChecked());
+}
+
+void TestControllerWindow::address250NeverSucceeds() {
+    sim->add(250);
+    TFormContr* w = newWindow(250);
+    w->ConnectAction = 1;
+    w->ContrFrame->CheckBox1->click();
+    QVERIFY(sim->requestCount() >= 1); // it did answer on the line
+    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    QVERIFY(!w->ContrFrame->CheckBox1->isChecked());
+    // Even polled by force, every tick ends red.
+    w->TargetConnected = true;
+    for (int tick = 0; tick < 2; ++tick) {
+        w->Timer1Timer();
+        QCOMPARE(w->ContrFrame->statusLight(), 1);
+        QVERIFY(!w->ReadingsValid);
+    }
+    w->ContrFrameLoad();
+    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    QVERIFY(!w->ConfigValid);
+}
+
+void TestControllerWindow::closingDuringThePendingEventsPoint() {
+    sim->add(5);
+    TFormContr* w = newWindow(5);
+    QPointer<TFormContr> guard(w);
+    prompts->answers << true; // the close question
+    // The operator closes the window while its connect waits for events.
+    QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(guard->parentWidget())->close(); });
+    w->ContrFrame->CheckBox1->click();
+    QCOMPARE(prompts->shown.size(), 1);
+    QCOMPARE(prompts->shown[0].title, QStringLiteral("Warning !!!"));
+    // Nothing went to the line after the window was gone.
+    QCOMPARE(sim->requestCount(), size_t(0));
+    QTRY_VERIFY(!guard);
+    QVERIFY(area->subWindowList().isEmpty());
+}
+
+void TestControllerWindow::closingAnotherWindowDuringThePendingEventsPoint() {
+    sim->add(5);
+    sim->add(6);
+    TFormContr* first = connectedWindow(5);
+    TFormContr* second = newWindow(6);
+    second->ConnectAction = 1;
+    QPointer<TFormContr> firstGuard(first);
+    prompts->answers << true;
+    QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(first->parentWidget())->close(); });
+    second->ContrFrame->CheckBox1->click();
+    QVERIFY(second->TargetConnected);
+    QTRY_VERIFY(!firstGuard);
+    QCOMPARE(area->subWindowList().size(), 1);
+}
+
+void TestControllerWindow::vanishedPortShowsRedLights() {
+    sim->add(5);
+    TFormContr* w = connectedWindow(5);
+    w->Timer1->stop();
+    sim->hangUp();
+    // The first failure reaches the general error handler; the link closes
+    // the port as it raises, so later ticks find it closed.
+    int raised = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+        try {
+            w->Timer1Timer();
+        } catch (const EComPort&) {
+            ++raised;
+        }
+    }
+    QVERIFY(raised <= 1);
+    QVERIFY(!link->connected());
+    w->Timer1Timer();
+    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    QVERIFY(!w->ReadingsValid);
+    QVERIFY(w->TargetConnected); // the caption still says CONNECTED
+}
+
+QTEST_MAIN(TestControllerWindow)
+#include "test_controller_window.moc"
