@@ -37,6 +37,7 @@ struct Options {
     bool help = false;
     double interval = 1.5;
     long count = 0;    // 0: until interrupted
+    int timeoutMs = 0; // 0: the program's own (500 ms, scan 100 ms)
     QStringList words; // the command and its arguments
 };
 
@@ -82,6 +83,8 @@ Options parse(const QStringList& arguments) {
             o.interval = text.toDouble(&ok);
             if (!ok || o.interval < 0 || o.interval > 86400)
                 usage(QStringLiteral("bad interval '%1' (0 to 86400 seconds)").arg(text));
+        } else if (is("--timeout")) {
+            o.timeoutMs = int(integer(value("--timeout"), 10, 10000, QStringLiteral("timeout")));
         } else if (is("--count")) {
             o.count = integer(value("--count"), 1, 1000000000, QStringLiteral("count"));
         } else if (arg.startsWith(QLatin1String("--"))) {
@@ -166,9 +169,9 @@ Identified describe(const IdentifyResult& r, uint8_t address) {
 }
 
 // Probes each address with the identification and the search's 100 ms
-// time-out; lists what answered, in address order.
-void scan(RSComm& link, Output& out, uint8_t first, uint8_t last) {
-    link.setReadTotalTimeoutConstant(ComPort::SearchReadTotalTimeoutMs);
+// time-out (or the one given); lists what answered, in address order.
+void scan(RSComm& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
+    link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : ComPort::SearchReadTotalTimeoutMs);
     for (int a = first; a <= last && !stopRequested; ++a) {
         const Identified id = describe(IdentifyController(link, uint8_t(a)), uint8_t(a));
         if (id.line.isEmpty())
@@ -176,7 +179,6 @@ void scan(RSComm& link, Output& out, uint8_t first, uint8_t last) {
         out.result(JsonLine().add("address", a).add("line", id.line).add("addable", id.addable),
                    id.line);
     }
-    link.setReadTotalTimeoutConstant(ComPort::DefaultReadTotalTimeoutMs);
 }
 
 void identify(RSComm& link, Output& out, uint8_t a) {
@@ -402,7 +404,10 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
         const uint8_t last = args.size() > 1 ? address(args[1]) : 247;
         if (last < first)
             usage(QStringLiteral("scan: LAST is below FIRST"));
-        return [first, last](RSComm& link, Output& out) { scan(link, out, first, last); };
+        const int timeoutMs = o.timeoutMs;
+        return [first, last, timeoutMs](RSComm& link, Output& out) {
+            scan(link, out, first, last, timeoutMs);
+        };
     }
     if (command == QLatin1String("identify")) {
         const uint8_t a = onlyAddress(command, args);
@@ -556,6 +561,8 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
         RSComm link;
         link.setPortName(options.port);
         link.setBaudRate(baudIndex);
+        if (options.timeoutMs)
+            link.setReadTotalTimeoutConstant(options.timeoutMs);
         link.open();
         command(link, output);
     } catch (const UsageError& e) {
@@ -585,6 +592,8 @@ Options:
                   19200 38400 56000 57600 115200 128000 256000 (default 9600;
                   8 data bits, no parity, 2 stop bits)
   --json          one JSON object per line instead of text
+  --timeout MS    how long to wait for a reply, 10 to 10000 ms (default 500,
+                  scan 100, as the program)
   --interval S    poll: seconds between rounds (default 1.5)
   --count N       poll: number of rounds (default: until Ctrl+C)
   -h, --help      this text

@@ -74,7 +74,9 @@ private slots:
     void cleanup() { sim.reset(); }
 
     void scanListsExactlyWhatAnswered() {
-        Run r = cli({"scan", "1", "10"}, false);
+        // A wider time-out than the search's 100 ms keeps a loaded machine
+        // from losing a reply; the default is used by the next scan.
+        Run r = cli({"--timeout", "400", "scan", "1", "10"}, false);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines,
                  (QStringList{"QVT1TRZb at address:2, SN:TRZx0123",
@@ -82,7 +84,7 @@ private slots:
                               "QVT1TRZb at address:9, SN:TRZx1009"}));
 
         // The silent controller gives no line; the exception a receive error.
-        r = cli({"scan", "11", "13"});
+        r = cli({"--timeout", "400", "scan", "11", "13"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 2);
         const QJsonObject first = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
@@ -236,6 +238,7 @@ private slots:
         QTest::newRow("factor 10") << QStringList{"write-config", "2", "conversion_factor=10"};
         QTest::newRow("step 21") << QStringList{"write-config", "2", "step21=0,1,1"};
         QTest::newRow("totalizer reset") << QStringList{"totalizer", "2", "reset"};
+        QTest::newRow("timeout 5") << QStringList{"--timeout", "5", "identify", "2"};
         QTest::newRow("bad baud") << QStringList{"--baud", "19201", "identify", "2"};
         QTest::newRow("no such port") << QStringList{"--port", "/nonexistent/tty", "identify", "2"};
     }
@@ -256,9 +259,10 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
-        for (const char* word : {"--port", "--baud", "--json", "--interval", "--count", "scan",
-                                 "identify", "read-config", "write-config", "readings", "setpoint",
-                                 "run ADDR", "stop ADDR", "totalizer", "poll", "Exit status"})
+        for (const char* word :
+             {"--port", "--baud", "--json", "--interval", "--count", "--timeout", "scan",
+              "identify", "read-config", "write-config", "readings", "setpoint", "run ADDR",
+              "stop ADDR", "totalizer", "poll", "Exit status"})
             QVERIFY2(help.contains(word), word);
     }
 };

@@ -240,6 +240,24 @@ private slots:
         QCOMPARE(int(IdentifyController(*link, Faulty).outcome), identifyOutcome);
     }
 
+    // Paced at 9600 baud, the 185-byte configuration reply needs 212 ms on
+    // the wire; its bytes come closer than the link's 20 ms silence, so the
+    // reply arrives whole.
+    void pacedReplyTakesTheWireTime() {
+        server.reset();
+        server = std::make_unique<LineServer>(*line, 9600);
+        QVERIFY(server->isValid());
+        server->start();
+        link->setPortName(server->portPath());
+        QVERIFY(link->connected());
+        QElapsedTimer timer;
+        timer.start();
+        ControllerConfig config;
+        QCOMPARE(ReadConfig(*link, Healthy, config), RequestOutcome::Done);
+        QVERIFY2(timer.elapsed() >= 180, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(config.GasName(), QString("N2"));
+    }
+
     void garbageNeverPassesTheCheck() {
         ControllerFault f;
         f.garbage = true;
