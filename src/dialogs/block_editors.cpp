@@ -3,17 +3,27 @@
 #include "dialogs/controller_config_dialog.h"
 #include "dialogs/sequence_dialog.h"
 
+namespace {
+// After OK: the unsent-changes mark first, then the copy back, then the
+// display.
+void takeBack(const EditedController& window, const ControllerConfig& block,
+              const uint8_t* address) {
+    if (window.MarkUnsentChanges)
+        window.MarkUnsentChanges();
+    window.Config = block;
+    if (address)
+        window.ModbusAddress = *address;
+    if (window.RefreshDisplay)
+        window.RefreshDisplay();
+}
+} // namespace
+
 bool EditControllerConfiguration(TDlg_ContrConf& dialog, const EditedController& window) {
     dialog.WorkingBlock = window.Config;
     dialog.WorkingAddress = window.ModbusAddress;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (window.MarkUnsentChanges)
-        window.MarkUnsentChanges();
-    window.Config = dialog.WorkingBlock;
-    window.ModbusAddress = dialog.WorkingAddress;
-    if (window.RefreshDisplay)
-        window.RefreshDisplay();
+    takeBack(window, dialog.WorkingBlock, &dialog.WorkingAddress);
     return true;
 }
 
@@ -21,11 +31,7 @@ bool EditControllerSequence(TDlg_ProgSeq& dialog, const EditedController& window
     dialog.WorkingBlock = window.Config;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    if (window.MarkUnsentChanges)
-        window.MarkUnsentChanges();
-    window.Config = dialog.WorkingBlock;
-    if (window.RefreshDisplay)
-        window.RefreshDisplay();
+    takeBack(window, dialog.WorkingBlock, nullptr);
     return true;
 }
 

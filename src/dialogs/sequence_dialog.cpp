@@ -5,18 +5,14 @@
 #include "dialogs/step_parameters_dialog.h"
 #include "support/file_chooser.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
@@ -153,16 +149,16 @@ void TDlg_ProgSeq::Button1Click() {
     const int count = SequenceLength(WorkingBlock);
     if (count >= MaxSteps)
         return;
-    Dlg_SeqPar->CBStepMode->setCurrentIndex(0);
-    Dlg_SeqPar->SBLevel->setValue(0);
-    Dlg_SeqPar->SBLevelChange();
-    Dlg_SeqPar->SpinStepTime->setValue(1);
+    // The presets: switch to 0.0 % for 1 s. The record's first byte is
+    // carried, not a part of the step.
+    SequenceStep step = WorkingBlock.Step(count);
+    step.Kind = 0;
+    step.Level = 0;
+    step.Time = 1;
+    Dlg_SeqPar->presetStep(step);
     if (Dlg_SeqPar->exec() != QDialog::Accepted)
         return;
-    SequenceStep step = WorkingBlock.Step(count);
-    step.Kind = uint8_t(std::max(Dlg_SeqPar->CBStepMode->currentIndex(), 0));
-    step.Level = uint16_t(Dlg_SeqPar->SBLevel->value());
-    step.Time = uint16_t(Dlg_SeqPar->SpinStepTime->value());
+    Dlg_SeqPar->readStep(step);
     WorkingBlock.setStepCount(uint8_t(count + 1));
     WorkingBlock.setStep(count, step);
     fillList();
@@ -174,19 +170,10 @@ void TDlg_ProgSeq::Button5Click() {
     if (row < 0)
         return;
     SequenceStep step = WorkingBlock.Step(row);
-    // A kind the list does not hold selects nothing, and stays as it is
-    // unless the operator picks one.
-    Dlg_SeqPar->CBStepMode->setCurrentIndex(step.Kind < Dlg_SeqPar->CBStepMode->count() ? step.Kind
-                                                                                        : -1);
-    Dlg_SeqPar->SBLevel->setValue(step.Level);
-    Dlg_SeqPar->SBLevelChange();
-    Dlg_SeqPar->SpinStepTime->setValue(step.Time);
+    Dlg_SeqPar->presetStep(step);
     if (Dlg_SeqPar->exec() != QDialog::Accepted)
         return;
-    if (Dlg_SeqPar->CBStepMode->currentIndex() >= 0)
-        step.Kind = uint8_t(Dlg_SeqPar->CBStepMode->currentIndex());
-    step.Level = uint16_t(Dlg_SeqPar->SBLevel->value());
-    step.Time = uint16_t(Dlg_SeqPar->SpinStepTime->value());
+    Dlg_SeqPar->readStep(step);
     WorkingBlock.setStep(row, step);
     fillList();
     selectRow(row);

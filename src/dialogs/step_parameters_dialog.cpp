@@ -88,3 +88,17 @@ TDlg_SeqPar::TDlg_SeqPar(QWidget* parent) : QDialog(parent) {
 void TDlg_SeqPar::SBLevelChange() {
     EDLevel->setText(QString::asprintf("%3.1f", SBLevel->value() * 0.1));
 }
+
+void TDlg_SeqPar::presetStep(const SequenceStep& step) {
+    CBStepMode->setCurrentIndex(step.Kind < CBStepMode->count() ? step.Kind : -1);
+    SBLevel->setValue(step.Level);
+    SBLevelChange();
+    SpinStepTime->setValue(step.Time);
+}
+
+void TDlg_SeqPar::readStep(SequenceStep& step) const {
+    if (CBStepMode->currentIndex() >= 0)
+        step.Kind = uint8_t(CBStepMode->currentIndex());
+    step.Level = uint16_t(SBLevel->value());
+    step.Time = uint16_t(SpinStepTime->value());
+}

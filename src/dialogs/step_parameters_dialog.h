@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/controller_config.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -25,6 +27,14 @@ public:
     QSpinBox* SpinStepTime; // seconds, 1 to 65535
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
+
+    // Sets the controls from step: CBStepMode to its kind (no entry for a
+    // kind the list does not hold), SBLevel and EDLevel to its level,
+    // SpinStepTime to its time.
+    void presetStep(const SequenceStep& step);
+    // Reads the controls into step: kind (kept when no entry is chosen),
+    // level and time.
+    void readStep(SequenceStep& step) const;
 
 public slots:
     // Shows the scroll bar's position times 0.1 with one decimal and a point.

@@ -1,6 +1,7 @@
 #include "support/decimal_text.h"
 
 #include "support/app_error.h"
+#include "support/blanks.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,10 +10,6 @@
 #include <string>
 
 namespace {
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
@@ -20,15 +17,11 @@ bool isDigit(QChar c) {
 // Rewrites a comma number into the "C" form std::from_chars reads, or gives
 // nothing when the text is not a number by the rules in the header.
 std::optional<std::string> normalised(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
+    text = trimmedBlanks(text);
+    const qsizetype end = text.size();
 
     std::string out;
-    qsizetype i = begin;
+    qsizetype i = 0;
     if (i < end && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
             out += '-';

@@ -21,8 +21,7 @@ public:
     // chooser that cannot skip the question asks as saveFileName does.
     virtual QString updateFileName(const QString& title, const QString& filter,
                                    const QString& defaultExtension,
-                                   const QString& initialFile = {})
-    {
+                                   const QString& initialFile = {}) {
         return saveFileName(title, filter, defaultExtension, initialFile);
     }
 };

@@ -1,5 +1,6 @@
 #include "support/ini_file.h"
 
+#include "support/blanks.h"
 #include "support/file_write_error.h"
 #include "support/integer_text.h"
 
@@ -8,18 +9,8 @@
 #include <QSaveFile>
 
 namespace {
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmedBlanks(QStringView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin).toString();
+QString withoutBlanks(QStringView text) {
+    return trimmedBlanks(text).toString();
 }
 
 // CR, LF and NUL would end a line (or the text) early: they become blanks.
@@ -62,29 +53,29 @@ IniFile IniFile::fromBytes(const QByteArray& bytes) {
 IniFile::Line IniFile::parseLine(const QString& text) {
     Line line;
     line.text = text;
-    const QString trimmed = trimmedBlanks(text);
+    const QString trimmed = withoutBlanks(text);
     if (trimmed.startsWith(u'[')) {
         qsizetype close = trimmed.indexOf(u']');
         if (close < 0)
             close = trimmed.size();
         line.kind = Line::Section;
-        line.name = trimmedBlanks(QStringView(trimmed).mid(1, close - 1));
+        line.name = withoutBlanks(QStringView(trimmed).mid(1, close - 1));
     } else if (!trimmed.startsWith(u';')) {
         const qsizetype equals = trimmed.indexOf(u'=');
         if (equals > 0) {
             line.kind = Line::Entry;
-            line.name = trimmedBlanks(QStringView(trimmed).left(equals));
+            line.name = withoutBlanks(QStringView(trimmed).left(equals));
         }
     }
     return line;
 }
 
 QString IniFile::entryValue(const Line& line) {
-    return trimmedBlanks(QStringView(line.text).mid(line.text.indexOf(u'=') + 1));
+    return withoutBlanks(QStringView(line.text).mid(line.text.indexOf(u'=') + 1));
 }
 
 qsizetype IniFile::findSection(const QString& section) const {
-    const QString name = trimmedBlanks(section);
+    const QString name = withoutBlanks(section);
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, name))
             return i;
@@ -93,7 +84,7 @@ qsizetype IniFile::findSection(const QString& section) const {
 }
 
 qsizetype IniFile::findEntry(qsizetype sectionLine, const QString& key) const {
-    const QString name = trimmedBlanks(key);
+    const QString name = withoutBlanks(key);
     for (qsizetype i = sectionLine + 1; i < m_lines.size(); ++i) {
         const Line& line = m_lines[i];
         if (line.kind == Line::Section)
@@ -125,8 +116,8 @@ int IniFile::readInteger(const QString& section, const QString& key, int default
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const QString sectionName = trimmedBlanks(withoutLineBreaks(section));
-    const QString keyName = trimmedBlanks(withoutLineBreaks(key));
+    const QString sectionName = withoutBlanks(withoutLineBreaks(section));
+    const QString keyName = withoutBlanks(withoutLineBreaks(key));
     const Line entry = parseLine(keyName + u'=' + withoutLineBreaks(value));
 
     const qsizetype s = findSection(sectionName);
@@ -144,7 +135,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // it from the next section stay where they are.
     qsizetype last = s;
     for (qsizetype i = s + 1; i < m_lines.size() && m_lines[i].kind != Line::Section; ++i) {
-        if (!trimmedBlanks(m_lines[i].text).isEmpty())
+        if (!withoutBlanks(m_lines[i].text).isEmpty())
             last = i;
     }
     m_lines.insert(last + 1, entry);

@@ -1,14 +1,13 @@
 #include "support/integer_text.h"
 
+#include "support/blanks.h"
+
 #include <limits>
 
 std::optional<int> wholeNumberFromText(QStringView text) {
+    text = trimmedBlanks(text);
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == u' ' || text[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
+    const qsizetype end = text.size();
     bool negative = false;
     if (begin < end && (text[begin] == u'+' || text[begin] == u'-')) {
         negative = text[begin] == u'-';

@@ -2,6 +2,7 @@
 // commands and their selection rules, files through the chooser seam, and
 // the SEQ calling protocol.
 #include "common/scripted_prompts.h"
+#include "common/sequence_steps.h"
 #include "dialogs/block_editors.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/sequence_file.h"
@@ -21,14 +22,6 @@
 #include <memory>
 
 namespace {
-SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
-    SequenceStep s;
-    s.Kind = kind;
-    s.Level = level;
-    s.Time = time;
-    return s;
-}
-
 ControllerConfig blockWith(const QList<SequenceStep>& steps) {
     ControllerConfig block = ControllerConfig::Default();
     for (int i = 0; i < ControllerConfig::Size; ++i)

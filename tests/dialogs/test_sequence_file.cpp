@@ -1,38 +1,20 @@
 // Sequence files: the saved text byte for byte, in-place updates of an
 // existing file, and what loading makes of values that do not fit.
+#include "common/file_contents.h"
+#include "common/sequence_steps.h"
 #include "dialogs/sequence_file.h"
 #include "support/ini_file.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 ControllerConfig withSteps(const QList<SequenceStep>& steps) {
     ControllerConfig block = ControllerConfig::Default();
     block.setStepCount(uint8_t(steps.size()));
     for (int i = 0; i < steps.size(); ++i)
         block.setStep(i, steps[i]);
     return block;
-}
-
-SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
-    SequenceStep s;
-    s.Kind = kind;
-    s.Level = level;
-    s.Time = time;
-    return s;
 }
 
 // A block whose every byte differs from its neighbours, so any byte that
@@ -54,17 +36,17 @@ private slots:
     void twoStepExampleByteForByte() {
         const QString name = dir.filePath("example.psf");
         SaveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
-        QCOMPARE(readAll(name), QByteArray("[General]\r\n"
-                                           "File Version=1.0.0\r\n"
-                                           "Step Count=2\r\n"
-                                           "[Step0]\r\n"
-                                           "Step Kind=0\r\n"
-                                           "Step Period=60\r\n"
-                                           "Value=250\r\n"
-                                           "[Step1]\r\n"
-                                           "Step Kind=1\r\n"
-                                           "Step Period=120\r\n"
-                                           "Value=1000\r\n"));
+        QCOMPARE(readFileBytes(name), QByteArray("[General]\r\n"
+                                                 "File Version=1.0.0\r\n"
+                                                 "Step Count=2\r\n"
+                                                 "[Step0]\r\n"
+                                                 "Step Kind=0\r\n"
+                                                 "Step Period=60\r\n"
+                                                 "Value=250\r\n"
+                                                 "[Step1]\r\n"
+                                                 "Step Kind=1\r\n"
+                                                 "Step Period=120\r\n"
+                                                 "Value=1000\r\n"));
     }
 
     void roundTrip() {
@@ -100,17 +82,20 @@ private slots:
 
     void foreignSectionSurvivesASave() {
         const QString name = dir.filePath("notes.psf");
-        writeAll(name, "[Notes]\r\nAuthor=shift B\r\n; keep me\r\n[General]\r\nStep Count=9\r\n");
+        writeFileBytes(name,
+                       "[Notes]\r\nAuthor=shift B\r\n; keep me\r\n[General]\r\nStep Count=9\r\n");
         SaveSequenceFile(name, withSteps({step(0, 500, 30)}));
-        QCOMPARE(readAll(name), QByteArray("[Notes]\r\nAuthor=shift B\r\n; keep me\r\n"
-                                           "[General]\r\nStep Count=1\r\nFile Version=1.0.0\r\n"
-                                           "[Step0]\r\nStep Kind=0\r\nStep Period=30\r\n"
-                                           "Value=500\r\n"));
+        QCOMPARE(readFileBytes(name),
+                 QByteArray("[Notes]\r\nAuthor=shift B\r\n; keep me\r\n"
+                            "[General]\r\nStep Count=1\r\nFile Version=1.0.0\r\n"
+                            "[Step0]\r\nStep Kind=0\r\nStep Period=30\r\n"
+                            "Value=500\r\n"));
     }
 
     void otherLetterCaseIsFound() {
         const QString name = dir.filePath("case.psf");
-        writeAll(name, "[GENERAL]\nSTEP COUNT=1\n[step0]\nstep kind=1\nSTEP PERIOD=7\nvalue=42\n");
+        writeFileBytes(name,
+                       "[GENERAL]\nSTEP COUNT=1\n[step0]\nstep kind=1\nSTEP PERIOD=7\nvalue=42\n");
         ControllerConfig loaded;
         LoadSequenceFile(name, loaded);
         QCOMPARE(int(loaded.StepCount()), 1);

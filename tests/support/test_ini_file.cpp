@@ -1,23 +1,12 @@
 // The INI file layer: profile semantics, in-place writing, safe saving.
+#include "common/file_contents.h"
 #include "support/file_write_error.h"
 #include "support/ini_file.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 // A file as people leave them: comments, blank lines, odd spacing and case,
 // a key before any section, a section the program does not know.
 const QByteArray handEdited = "; written by hand\r\n"
@@ -192,25 +181,26 @@ private slots:
     void saveWritesCrLfAndReplacesTheFile() {
         QTemporaryDir dir;
         const QString name = dir.filePath("a.ini");
-        writeAll(name, "[General]\nkeep=me\nx=1\n");
+        writeFileBytes(name, "[General]\nkeep=me\nx=1\n");
         IniFile ini(name);
         ini.writeInteger("General", "x", 2);
         ini.save();
-        QCOMPARE(readAll(name), QByteArray("[General]\r\nkeep=me\r\nx=2\r\n"));
+        QCOMPARE(readFileBytes(name), QByteArray("[General]\r\nkeep=me\r\nx=2\r\n"));
         // Nothing else is left behind in the folder.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.ini"});
         // A new file is created.
         IniFile fresh(dir.filePath("b.ini"));
         fresh.writeString("General", "File Version", "1.0.0");
         fresh.save();
-        QCOMPARE(readAll(dir.filePath("b.ini")), QByteArray("[General]\r\nFile Version=1.0.0\r\n"));
+        QCOMPARE(readFileBytes(dir.filePath("b.ini")),
+                 QByteArray("[General]\r\nFile Version=1.0.0\r\n"));
     }
 
     void unwritableFileRaisesAndKeepsTheOldFile() {
         QTemporaryDir dir;
         const QString name = dir.filePath("locked.qvt");
         const QByteArray old = "[General]\nProject Version=1.0.0\n";
-        writeAll(name, old);
+        writeFileBytes(name, old);
         QVERIFY(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         IniFile ini(name);
         ini.writeString("General", "Project Version", "2");
@@ -220,7 +210,7 @@ private slots:
         } catch (const FileWriteError& e) {
             QCOMPARE(e.text(), "Unable to write to " + name);
         }
-        QCOMPARE(readAll(name), old);
+        QCOMPARE(readFileBytes(name), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});
     }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "device/controller_config.h"
+
+// A sequence step as the tables of the tests write it: kind, level in tenths
+// of a percent, time in seconds (the record's first byte 0).
+inline SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
+    SequenceStep s;
+    s.Kind = kind;
+    s.Level = level;
+    s.Time = time;
+    return s;
+}
