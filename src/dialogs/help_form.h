@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+
+class QAction;
+class QWebEngineView;
+
+// The help window: the local help pages, the controller manual and the
+// maker's home page in an embedded browser. Its menu bar holds four commands
+// and no drop-down menus. Closing it only hides it; the main window's Help
+// command shows it again with the page it showed last.
+//
+// The browser is created at the first navigation, so the web engine does not
+// start with the program (it would double the start-up time); until then the
+// window is empty, which is how it opens the first time anyway.
+class TFrm__Help : public QMainWindow {
+    Q_OBJECT
+public:
+    static const QString HomePage;
+    static const QString IndexPage;  // relative to ProgramFolder
+    static const QString ManualPage; // relative to ProgramFolder
+
+    explicit TFrm__Help(QWidget* parent = nullptr);
+
+    // The browser; null until the first page is asked for.
+    QWebEngineView* Browser() const { return m_browser; }
+    // The address of the last navigation (empty before the first).
+    QUrl lastAddress() const { return m_lastAddress; }
+
+    // Turns a file name or a web address into the address the browser gets.
+    static QUrl addressFor(const QString& target);
+
+public slots:
+    void UsingProgram1Click();
+    void QVT1TRZbControllerManual1Click();
+    void KESTRAVOHomePage1Click();
+    void Close1Click();
+
+signals:
+    // Each navigation the browser finished or gave up on (ok false).
+    void pageFinished(bool ok);
+
+private:
+    // Stops whatever is loading and shows the page at target.
+    void showPage(const QString& target);
+    void BrowserNavigateError();
+    QWebEngineView* ensureBrowser();
+
+    QWebEngineView* m_browser = nullptr;
+    QUrl m_lastAddress;
+};

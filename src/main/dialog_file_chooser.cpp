@@ -1,0 +1,44 @@
+#include "main/dialog_file_chooser.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+QString withDefaultExtension(const QString& name, const QString& extension) {
+    if (name.isEmpty() || extension.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + QLatin1Char('.') + extension;
+}
+} // namespace
+
+QString DialogFileChooser::dialogFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString DialogFileChooser::openFileName(const QString& title, const QString& filter,
+                                        const QString& /*defaultExtension*/,
+                                        const QString& initialFile) {
+    // The open dialog only returns files that exist, so the name stays as chosen.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialFile,
+                                        dialogFilter(filter));
+}
+
+QString DialogFileChooser::saveFileName(const QString& title, const QString& filter,
+                                        const QString& defaultExtension,
+                                        const QString& initialFile) {
+    // The dialog itself asks before an existing file is overwritten.
+    QFileDialog dialog(QApplication::activeWindow(), title, initialFile, dialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultExtension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return withDefaultExtension(dialog.selectedFiles().constFirst(), defaultExtension);
+}

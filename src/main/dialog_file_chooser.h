@@ -1,0 +1,16 @@
+#pragma once
+
+#include "support/file_chooser.h"
+
+// The file chooser as the system's open and save file dialogs.
+class DialogFileChooser : public FileChooser {
+public:
+    QString openFileName(const QString& title, const QString& filter,
+                         const QString& defaultExtension, const QString& initialFile) override;
+    QString saveFileName(const QString& title, const QString& filter,
+                         const QString& defaultExtension, const QString& initialFile) override;
+
+    // "QVT Configuration File|*.qvt|All files|*.*" becomes
+    // "QVT Configuration File (*.qvt);;All files (*.*)".
+    static QString dialogFilter(const QString& filter);
+};

@@ -1,0 +1,136 @@
+#include "main/startup.h"
+
+#include "link/port_list.h"
+#include "link/rs_comm.h"
+#include "main/application.h"
+#include "main/dialog_file_chooser.h"
+#include "main/main_form.h"
+#include "main/message_box_prompts.h"
+#include "main/program_windows.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+struct CommandLine {
+    QString port;
+};
+
+// --help and --version end the program at once (exit code 0); an unknown
+// option ends it with exit code 2.
+bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& exitCode) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "KESTRAVO Flow/Pressure Monitor: monitors and controls the gas flow and pressure\n"
+        "controllers on one RS-485 line (Modbus RTU)."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and exits."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Shows the program's version and exits."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Starts on serial port NAME (for example ttyUSB0, a pseudo-terminal such as "
+                       "/dev/pts/3, or a /dev/serial/by-id/... path) and offers it in the port "
+                       "lists even when the system does not list it. The port is not opened "
+                       "until you connect."),
+        QStringLiteral("NAME"));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(port);
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        exitCode = 2;
+        return false;
+    }
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("kestravo-monitor"));
+        std::fputs(qPrintable(text), stdout);
+        std::fputs(
+            "\nSettings: the program folder (gas table, help pages, dump file) and the baud\n"
+            "rate are read from /etc/xdg/KESTRAVO/Monitor.conf, or from the file named by\n"
+            "KESTRAVO_SETTINGS, when that file exists. Without it the program folder is\n"
+            "the current directory and the line runs at 19200 baud.\n",
+            stdout);
+        exitCode = 0;
+        return false;
+    }
+    if (parser.isSet(version)) {
+        std::printf("KESTRAVO Flow/Pressure Monitor, Version 2.0.1B (2016)\n");
+        exitCode = 0;
+        return false;
+    }
+    result.port = parser.value(port);
+    return true;
+}
+
+// With KESTRAVO_STARTUP_PROBE set, the program prints "idle MS" (the
+// milliseconds since its process started) once the main window has been
+// shown and the event loop has nothing left to do, and then ends: the
+// start-up benchmark runs it this way.
+void armStartupProbe(const QElapsedTimer& sinceStart) {
+    if (qEnvironmentVariableIsEmpty("KESTRAVO_STARTUP_PROBE"))
+        return;
+    QTimer::singleShot(0, [sinceStart] {
+        std::printf("idle %lld\n", static_cast<long long>(sinceStart.elapsed()));
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+} // namespace
+
+int runMonitor(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    // The command line is read before the application object exists, so
+    // --help and --version work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine options;
+    int exitCode = 0;
+    if (!parseCommandLine(arguments, options, exitCode))
+        return exitCode;
+
+    // The web engine of the help window shares OpenGL contexts with the
+    // windows; this must be said before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    MonitorApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    // A port named on the command line joins the port lists, which the
+    // windows take when they are created.
+    addExtraPortName(options.port);
+
+    MessageBoxPrompts messageBoxes;
+    setPrompts(&messageBoxes);
+    DialogFileChooser fileDialogs;
+    setFileChooser(&fileDialogs);
+
+    int result = 0;
+    try {
+        ProgramWindows windows;
+        std::unique_ptr<TMainForm> mainForm = createProgramWindows(windows);
+        if (!options.port.isEmpty()) {
+            mainForm->link().setPortName(options.port);
+            mainForm->selectPortInBox();
+        }
+        // The event loop runs until the main window has closed.
+        QObject::connect(mainForm.get(), &TMainForm::closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        mainForm->show();
+        armStartupProbe(sinceStart);
+        result = app.exec();
+    } catch (const std::exception& error) {
+        // An error while the windows are being created ends the program.
+        showGeneralError(error);
+        result = 1;
+    }
+
+    setFileChooser(nullptr);
+    setPrompts(nullptr);
+    return result;
+}

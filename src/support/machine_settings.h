@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// The per-machine settings store: two string values, "Program Folder" (read
+// at start-up, never written) and "Baudrate" (read at start-up, written at
+// shutdown). The store is opened, never created: when it does not exist
+// nothing is read from it and nothing is written to it.
+//
+// On Windows it is the registry key HKEY_LOCAL_MACHINE\SOFTWARE\KESTRAVO
+// Monitor. Elsewhere it is an INI file, /etc/xdg/KESTRAVO/Monitor.conf unless
+// the environment variable KESTRAVO_SETTINGS names another file; the program
+// writes it only when the file itself is writable. The values live in its
+// [General] section (names matched without regard to letter case):
+//
+//     [General]
+//     Program Folder=/usr/share/kestravo-monitor/
+//     Baudrate=19200
+class MachineSettings {
+public:
+    virtual ~MachineSettings() = default;
+
+    // Whether the store exists and can be read.
+    virtual bool exists() const = 0;
+    // The value's text; empty when the store or the value is missing.
+    virtual QString value(const QString& name) const = 0;
+    // Writes the value when the store exists and can be written; true if so.
+    virtual bool write(const QString& name, const QString& text) = 0;
+};
+
+// The store of this machine (registry key or INI file, see above).
+class SystemMachineSettings : public MachineSettings {
+public:
+    bool exists() const override;
+    QString value(const QString& name) const override;
+    bool write(const QString& name, const QString& text) override;
+
+    // Where the INI file is looked for, read afresh at each use (not used on
+    // Windows).
+    static QString iniFilePath();
+};
+
+// The process-wide store. Until one is installed, the system's store is used.
+MachineSettings& machineSettings();
+// Installs s (not owned; nullptr restores the system's store).
+void setMachineSettings(MachineSettings* s);
