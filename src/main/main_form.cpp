@@ -1,5 +1,7 @@
 #include "main/main_form.h"
 
+#include "device/gas_table.h"
+#include "device/reference_tables.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_form.h"
 #include "link/baud_rates.h"
@@ -77,14 +79,19 @@ TMainForm::TMainForm(ProgramWindows& windows, QWidget* parent)
 TMainForm::~TMainForm() {
     Timer1.stop();
     FormDestroy();
+    // The controller windows go first, while the list they leave and the
+    // link they use still exist.
+    delete m_mdiArea;
+    m_mdiArea = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
 void TMainForm::FormCreate() {
-    // 1. The decimal comma of the general conversions.
-    // TODO(device model): set the process-wide separator here.
+    // 1. The decimal comma of the general conversions: those conversions
+    // (support/decimal_text.h) always use a comma whatever the system locale
+    // says, so there is nothing to switch here.
 
     // 2. to 5. The settings store: opened, never created.
     MachineSettings& store = machineSettings();
@@ -117,9 +124,14 @@ void TMainForm::FormCreate() {
     // 12. The gas table. A missing file is reported by the loader; a factor
     // that does not convert is shown by the general error handler, and
     // start-up goes on with an empty gas list.
-    // TODO(device model): LoadGasTable(ProgramFolder) with showGeneralError.
+    try {
+        LoadGasTable(ProgramFolder);
+    } catch (const std::exception& error) {
+        showGeneralError(error);
+    }
 
     // 13. The normal-flow unit table; Standard Flow starts unchecked.
+    SelectStandardFlowUnits(false);
     action("StandardFlow1")->setChecked(false);
 
     // 14.
@@ -600,7 +612,9 @@ void TMainForm::RUNALL1Click() {
 }
 
 void TMainForm::StandardFlow1Click() {
-    // TODO(device model): CurrentUnitTable follows the check mark.
+    // The check mark has just been toggled. Open controller windows show the
+    // new unit texts at their next refresh, the dump file from its next line.
+    SelectStandardFlowUnits(action("StandardFlow1")->isChecked());
 }
 
 // ---------------------------------------------------------------------------

@@ -12,10 +12,10 @@
 
 // How the responder answers one request.
 struct PtyAnswer {
-    std::vector<uint8_t> bytes;     // empty: stay silent
-    int delayMs = 0;                // before the first byte
-    int splitAt = -1;               // when >= 0, send bytes [0, splitAt) then the rest...
-    int gapMs = 0;                  // ...after this gap
+    std::vector<uint8_t> bytes; // empty: stay silent
+    int delayMs = 0;            // before the first byte
+    int splitAt = -1;           // when >= 0, send bytes [0, splitAt) then the rest...
+    int gapMs = 0;              // ...after this gap
 };
 
 // A peer on the master side of a pseudo-terminal, running on its own thread:

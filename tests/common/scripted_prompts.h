@@ -19,21 +19,17 @@ public:
     ScriptedPrompts() { setPrompts(this); }
     ~ScriptedPrompts() override { setPrompts(nullptr); }
 
-    bool question(const QString& title, const QString& text) override
-    {
+    bool question(const QString& title, const QString& text) override {
         shown.append({"question", title, text});
         return next();
     }
-    void message(const QString& title, const QString& text) override
-    {
+    void message(const QString& title, const QString& text) override {
         shown.append({"message", title, text});
     }
-    void error(const QString& title, const QString& text) override
-    {
+    void error(const QString& title, const QString& text) override {
         shown.append({"error", title, text});
     }
-    bool confirm(const QString& title, const QString& text) override
-    {
+    bool confirm(const QString& title, const QString& text) override {
         shown.append({"confirm", title, text});
         return next();
     }
@@ -52,14 +48,12 @@ public:
     ~ScriptedFileChooser() override { setFileChooser(nullptr); }
 
     QString openFileName(const QString& title, const QString& filter, const QString& ext,
-                         const QString&) override
-    {
+                         const QString&) override {
         asked << "open:" + title + ":" + filter + ":" + ext;
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
     QString saveFileName(const QString& title, const QString& filter, const QString& ext,
-                         const QString&) override
-    {
+                         const QString&) override {
         asked << "save:" + title + ":" + filter + ":" + ext;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "main/application.h"
+
+#include <QtTest>
+
+// A main() for window tests: the program's own application object, so an
+// error that escapes a handler reaches the general error handler exactly as
+// it does in the running program.
+#define KESTRAVO_MONITOR_TEST_MAIN(TestObject)                                                     \
+    int main(int argc, char** argv) {                                                              \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
+        MonitorApplication app(argc, argv);                                                        \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,660 @@
+// The main window as the operator meets it: caption, menus, tool bars, status
+// bar, the enabling rules, the serial port commands and the general error
+// handler. Runs offscreen; prompts are answered through the seam.
+#include "common/fake_controller_window.h"
+#include "common/frames.h"
+#include "common/memory_settings.h"
+#include "common/monitor_test_main.h"
+#include "common/pty_responder.h"
+#include "common/scripted_prompts.h"
+#include "device/reference_tables.h"
+#include "link/baud_rates.h"
+#include "link/port_list.h"
+#include "link/rs_comm.h"
+#include "link/ser_param_dialog.h"
+#include "main/main_form.h"
+#include "main/program_windows.h"
+#include "main/status_line.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+const char* const MissingPort = "/dev/kestravo-no-such-port";
+
+// The program's windows created as at start-up, with a settings store whose
+// program folder holds a small gas file.
+struct Program {
+    QTemporaryDir folder;
+    MemorySettings settings;
+    ScriptedPrompts prompts;
+    ProgramWindows windows;
+    std::unique_ptr<TMainForm> form;
+
+    Program() {
+        QDir(folder.path()).mkpath(QStringLiteral("data"));
+        QFile gases(folder.filePath(QStringLiteral("data/gases.dat")));
+        if (gases.open(QIODevice::WriteOnly))
+            gases.write("\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n");
+        gases.close();
+        settings.values[QStringLiteral("Program Folder")] = folder.path() + QLatin1Char('/');
+        settings.values[QStringLiteral("Baudrate")] = QStringLiteral("19200");
+        form = createProgramWindows(windows);
+    }
+
+    TMainForm& main() { return *form; }
+    QAction* action(const char* name) const {
+        return form->findChild<QAction*>(QLatin1String(name));
+    }
+    QToolButton* button(const char* name) const {
+        return form->findChild<QToolButton*>(QLatin1String(name));
+    }
+    bool enabled(const QString& name) const {
+        if (auto* a = form->findChild<QAction*>(name))
+            return a->isEnabled();
+        if (auto* w = form->findChild<QWidget*>(name))
+            return w->isEnabled();
+        qFatal("no control %s", qPrintable(name));
+    }
+    QString panel(int i) const { return form->statusLine()->panelText(i); }
+    FakeControllerWindow* addWindow(const QString& name, QStringList* log = nullptr) {
+        auto* w = new FakeControllerWindow(name, log);
+        form->appendControllerWindow(w);
+        return w;
+    }
+};
+
+struct MenuItem {
+    const char* name;
+    const char* caption;
+    const char* hint;
+};
+
+// Every item of the five menus in order, separators included ("-").
+const MenuItem MenuItems[] = {
+    {"FileNewItem", "&New Workspace", "Create a new workspace"},
+    {"FileOpenItem", "&Load Workspace...", "Open an existing workspace file"},
+    {"FileSaveItem", "&Save Workspace", "Save current workspace"},
+    {"FileSaveAsItem", "Save Workspace &As...", "Save current workspace under a new name"},
+    {"N1", "-", ""},
+    {"DumpFileSettings1", "Dump File Settings...", ""},
+    {"N8", "-", ""},
+    {"FileExitItem", "E&xit", "Exit this application"},
+    {"Add1", "&Add...", "Add new controller to workspace"},
+    {"Delete1", "&Delete...", ""},
+    {"N6", "-", ""},
+    {"SearchNetwork1", "&Find Active Controllers ...", ""},
+    {"N2", "-", ""},
+    {"ConnecttoTarget1", "Connect to Target", ""},
+    {"ConnecttoallSENDConfiguration1", "Connect to All (SEND Config)", ""},
+    {"ConnecttoallLOADConfig1", "Connect to All (LOAD Config)", ""},
+    {"N5", "-", ""},
+    {"CONFIG1", "CONFIG", ""},
+    {"LOAD1", "LOAD", ""},
+    {"SEND1", "SEND", ""},
+    {"STOP1", "STOP", ""},
+    {"RUN1", "RUN", ""},
+    {"ProgramSequence1", "SEQUENCE PROGRAMMING ...", ""},
+    {"N7", "-", ""},
+    {"STOPALL1", "STOP ALL", ""},
+    {"RUNALL1", "RUN ALL", ""},
+    {"N9", "-", ""},
+    {"StandardFlow1", "Standard Flow", ""},
+    {"Connect1", "&Connect...", "Connect Selected Port"},
+    {"Disconnect1", "&Disconnect", "Disconnect Selected Port"},
+    {"N4", "-", ""},
+    {"Parameters1", "&Parameters...", ""},
+    {"WindowTileItem", "&Tile", "Tile all windows"},
+    {"WindowCascadeItem", "&Cascade", "Cascade all windows"},
+    {"WindowArrangeItem", "&Arrange All", "Arrange minimized windows"},
+    {"HelpContentsItem", "Using Program", "Display the help contents screen"},
+    {"N3", "-", ""},
+    {"HelpAboutItem", "&About...", "Show program information"},
+};
+
+// Controls the enabling rules never touch.
+const QStringList AlwaysEnabled{"FileOpenItem",      "SBLoad",
+                                "DumpFileSettings1", "FileExitItem",
+                                "SpeedButton4",      "Add1",
+                                "SpeedButton7",      "StandardFlow1",
+                                "WindowTileItem",    "WindowCascadeItem",
+                                "WindowArrangeItem", "HelpContentsItem",
+                                "HelpAboutItem",     "SpeedButton5",
+                                "CBSelectCom"};
+
+// Controls the enabling rules govern.
+const QStringList Governed{"FileNewItem",
+                           "FileSaveItem",
+                           "FileSaveAsItem",
+                           "SBNew",
+                           "SBSave",
+                           "Delete1",
+                           "SBDelete",
+                           "SearchNetwork1",
+                           "SBSearch",
+                           "ConnecttoTarget1",
+                           "ConnecttoallSENDConfiguration1",
+                           "ConnecttoallLOADConfig1",
+                           "SBConToTarget",
+                           "CONFIG1",
+                           "ProgramSequence1",
+                           "LOAD1",
+                           "SEND1",
+                           "STOP1",
+                           "RUN1",
+                           "STOPALL1",
+                           "RUNALL1",
+                           "SBStopAll",
+                           "SBRunAll",
+                           "Disconnect1",
+                           "SBComDisconnect",
+                           "Connect1",
+                           "Parameters1",
+                           "SBComConnect"};
+
+QStringList words(const char* text) {
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void openOn(Program& p, const QString& port) {
+    p.main().link().setPortName(port);
+    p.main().Connect1Click();
+    QVERIFY(p.main().link().connected());
+}
+
+// The modal dialog currently open, waited for from inside its event loop.
+template <typename Fn> void whenModal(Fn fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        fn(modal);
+    });
+}
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { addExtraPortName(QString::fromLatin1(MissingPort)); }
+
+    void captionSizeAndStatusAtStartUp() {
+        Program p;
+        QCOMPARE(p.main().windowTitle(), QStringLiteral("KESTRAVO Flow/Pressure Monitor"));
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        QCOMPARE(p.main().frameGeometry().size(), QSize(885, 803));
+        QCOMPARE(p.panel(0), QString());
+        QCOMPARE(p.panel(1), QStringLiteral("No connection"));
+        QCOMPARE(p.panel(2), QStringLiteral("Dump File Disabled"));
+        QCOMPARE(p.main().mdiArea()->background().color(), QColor(0, 0, 128));
+        QVERIFY(!p.main().link().connected());
+        QVERIFY(p.main().WorkspaceFileName.isEmpty());
+        QVERIFY(p.main().controllerWindows().isEmpty());
+        QVERIFY(!p.action("StandardFlow1")->isChecked());
+        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+    }
+
+    void menusHoldEveryItemInOrder() {
+        Program p;
+        QStringList expected;
+        for (const MenuItem& item : MenuItems)
+            expected << QString::fromLatin1(item.name);
+        QStringList shown;
+        QStringList titles;
+        for (QAction* top : p.main().menuBar()->actions()) {
+            titles << top->text();
+            for (QAction* item : top->menu()->actions())
+                shown << item->objectName();
+        }
+        QCOMPARE(titles,
+                 QStringList({"&File", "&Controllers", "&Serial Port", "&Window", "&Help"}));
+        QCOMPARE(shown, expected);
+    }
+
+    void menuItemCaptionAndHint_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        for (const MenuItem& item : MenuItems)
+            QTest::newRow(item.name) << item.name << item.caption << item.hint;
+    }
+
+    void menuItemCaptionAndHint() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        Program p;
+        QAction* item = p.main().findChild<QAction*>(name);
+        QVERIFY(item);
+        if (caption == QLatin1String("-")) {
+            QVERIFY(item->isSeparator());
+            return;
+        }
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->statusTip(), hint);
+        const bool checkItem =
+            name == QLatin1String("StandardFlow1") || name == QLatin1String("ConnecttoTarget1");
+        QCOMPARE(item->isCheckable(), checkItem);
+    }
+
+    void hoveringPutsTheLongHintIntoPanel0() {
+        Program p;
+        p.main().ShowHint(QStringLiteral("New|Create it"));
+        QCOMPARE(p.panel(0), QStringLiteral("Create it"));
+        // Qt delivers a hint as a status tip event; the main window takes it.
+        QStatusTipEvent tip(QStringLiteral("Exit this application"));
+        QApplication::sendEvent(p.button("SBNew"), &tip);
+        QCOMPARE(p.panel(0), QStringLiteral("Exit this application"));
+        QStatusTipEvent none{QString()};
+        QApplication::sendEvent(p.button("SBNew"), &none);
+        QCOMPARE(p.panel(0), QString());
+    }
+
+    void toolButtons_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("toolTip");
+        QTest::addColumn<QString>("statusTip");
+        QTest::addColumn<bool>("enabledAtStartUp");
+        const auto row = [](const char* name, const char* tip, bool enabled) {
+            QTest::newRow(name) << name << tip << tip << enabled;
+        };
+        row("SBNew", "New", false);
+        row("SBLoad", "Open", true);
+        row("SBSave", "Save", false);
+        row("SpeedButton4", "Exit", true);
+        row("SpeedButton5", "Tile", true);
+        row("SpeedButton7", "Add Controller Frame", true);
+        row("SBDelete", "Delete Controller Frame", false);
+        row("SBSearch", "Search Network", false);
+        row("SBConToTarget", "Connect To Target", false);
+        row("SBStopAll", "Stop All Controllers", true);
+        row("SBRunAll", "Run All Controllers", true);
+        row("SBComConnect", "Connect Selected Port", true);
+        row("SBComDisconnect", "Disconnect Selected Port", false);
+    }
+
+    void toolButtons() {
+        QFETCH(QString, name);
+        QFETCH(QString, toolTip);
+        QFETCH(QString, statusTip);
+        QFETCH(bool, enabledAtStartUp);
+        Program p;
+        QToolButton* b = p.main().findChild<QToolButton*>(name);
+        QVERIFY(b);
+        QCOMPARE(b->toolTip(), toolTip);
+        QCOMPARE(b->statusTip(), statusTip);
+        QCOMPARE(b->isEnabled(), enabledAtStartUp);
+        if (name == QLatin1String("SBStopAll") || name == QLatin1String("SBRunAll")) {
+            QCOMPARE(b->text(), name == QLatin1String("SBStopAll") ? QStringLiteral("STOP ALL")
+                                                                   : QStringLiteral("RUN ALL"));
+            QVERIFY(b->font().bold());
+            QCOMPARE(b->palette().color(QPalette::Active, QPalette::ButtonText),
+                     name == QLatin1String("SBStopAll") ? QColor(Qt::blue) : QColor(Qt::red));
+        } else {
+            QVERIFY(!b->icon().isNull());
+        }
+    }
+
+    void toolTipsArePaleYellow() {
+        Program p;
+        QCOMPARE(QToolTip::palette().color(QPalette::ToolTipBase), QColor(255, 255, 170));
+    }
+
+    void enablingRules_data() {
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("activeConnected");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("closed, no windows")
+            << false << 0 << false << words("Connect1 Parameters1 SBComConnect");
+        QTest::newRow("open, no windows")
+            << true << 0 << false << words("SearchNetwork1 SBSearch Disconnect1 SBComDisconnect");
+        QTest::newRow("open, one window not connected")
+            << true << 1 << false
+            << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
+                     "SearchNetwork1 SBSearch ConnecttoTarget1 ConnecttoallSENDConfiguration1 "
+                     "ConnecttoallLOADConfig1 SBConToTarget CONFIG1 ProgramSequence1 STOPALL1 "
+                     "RUNALL1 SBStopAll SBRunAll Disconnect1 SBComDisconnect");
+        QTest::newRow("closed, one window connected to its target")
+            << false << 1 << true
+            << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
+                     "CONFIG1 ProgramSequence1 LOAD1 SEND1 STOP1 RUN1 Connect1 Parameters1 "
+                     "SBComConnect");
+    }
+
+    void enablingRules() {
+        QFETCH(bool, portOpen);
+        QFETCH(int, windows);
+        QFETCH(bool, activeConnected);
+        QFETCH(QStringList, enabled);
+        PtyResponder line;
+        Program p;
+        if (portOpen)
+            openOn(p, line.portPath());
+        for (int i = 0; i < windows; ++i)
+            p.addWindow(QStringLiteral("w%1").arg(i))->connected = activeConnected;
+        p.main().UpdateCommandStates();
+        for (const QString& name : Governed)
+            QVERIFY2(p.enabled(name) == enabled.contains(name), qPrintable(name));
+        for (const QString& name : AlwaysEnabled)
+            QVERIFY2(p.enabled(name), qPrintable(name));
+    }
+
+    void timerAndMenuOpeningApplyTheRules() {
+        PtyResponder line;
+        Program p;
+        openOn(p, line.portPath());
+        // The tool buttons follow at the next tick of Timer1 (1 s).
+        QVERIFY(!p.button("SBSearch")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.button("SBSearch")->isEnabled(), 5000);
+        p.main().Disconnect1Click();
+        QVERIFY(p.action("Disconnect1")->isEnabled());
+        // Opening the Serial Port menu brings its items up to date at once.
+        emit p.main().findChild<QMenu*>("ConnectionSubMenu")->aboutToShow();
+        QVERIFY(!p.action("Disconnect1")->isEnabled());
+        QVERIFY(p.action("Connect1")->isEnabled());
+    }
+
+    void connectTargetCheckMarkFollowsTheActiveWindow() {
+        PtyResponder line;
+        Program p;
+        openOn(p, line.portPath());
+        FakeControllerWindow* w = p.addWindow("w");
+        w->checked = true;
+        p.main().UpdateCommandStates();
+        QVERIFY(p.action("ConnecttoTarget1")->isChecked());
+        p.main().ConnecttoTarget1Click();
+        QVERIFY(!w->checked);
+        p.main().UpdateCommandStates();
+        QVERIFY(!p.action("ConnecttoTarget1")->isChecked());
+    }
+
+    void connectOnMissingPortSaysConnectionErrorWithoutABox() {
+        Program p;
+        p.main().link().setPortName(QString::fromLatin1(MissingPort));
+        p.main().Connect1Click();
+        QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
+        QVERIFY(!p.main().link().connected());
+        QCOMPARE(p.prompts.shown.size(), 0);
+    }
+
+    void connectSendsOneReadRequestToAddress1() {
+        PtyResponder line;
+        Program p;
+        p.main().link().setPortName(line.portPath());
+        p.main().Connect1Click();
+        QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
+        QVERIFY(line.waitForRequests(1, 3s));
+        QCOMPARE(hexText(line.requests().at(0)), QStringLiteral("01 04 00 00 00 01 CA 31"));
+        // No reply is awaited, and nothing else is sent.
+        QTest::qWait(200);
+        QCOMPARE(line.requests().size(), size_t(1));
+
+        p.main().Disconnect1Click();
+        QCOMPARE(p.panel(1), QStringLiteral("No connection"));
+        QVERIFY(!p.main().link().connected());
+    }
+
+    void parametersDialogAppliesOnOkOnly_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void parametersDialogAppliesOnOkOnly() {
+        QFETCH(bool, ok);
+        PtyResponder line;
+        addExtraPortName(line.portPath());
+        Program p;
+        p.main().link().setPortName(QString::fromLatin1(MissingPort));
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TDlg_SerParam*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Serial Port Parameters"));
+            QCOMPARE(dialog->ComComboBox1()->currentText(), QString::fromLatin1(MissingPort));
+            QCOMPARE(dialog->ComComboBox2()->currentText(), QStringLiteral("19200"));
+            QCOMPARE(dialog->ComComboBox2()->count(), BaudRates::Count);
+            QCOMPARE(dialog->ComComboBox3()->currentText(), QStringLiteral("None"));
+            dialog->ComComboBox1()->setCurrentText(line.portPath());
+            dialog->ComComboBox2()->setCurrentText(QStringLiteral("Custom"));
+            dialog->ComComboBox3()->setCurrentText(QStringLiteral("Even"));
+            dialog->findChild<QPushButton*>(ok ? "OKBtn" : "CancelBtn")->click();
+        });
+        p.main().Parameters1Click();
+        if (ok) {
+            QCOMPARE(p.main().link().portName(), line.portPath());
+            QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("Custom"));
+            QCOMPARE(p.main().CBSelectCom()->currentText(), line.portPath());
+        } else {
+            QCOMPARE(p.main().link().portName(), QString::fromLatin1(MissingPort));
+            QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("19200"));
+        }
+    }
+
+    void parametersOkWithNoPortChosenKeepsThePort() {
+        Program p;
+        p.main().link().setPortName(QStringLiteral("ttyKESTRAVO-unlisted"));
+        whenModal([](QWidget* modal) {
+            auto* dialog = qobject_cast<TDlg_SerParam*>(modal);
+            QCOMPARE(dialog->ComComboBox1()->currentIndex(), -1);
+            dialog->ComComboBox2()->setCurrentText(QStringLiteral("38400"));
+            dialog->findChild<QPushButton*>("OKBtn")->click();
+        });
+        p.main().Parameters1Click();
+        QCOMPARE(p.main().link().portName(), QStringLiteral("ttyKESTRAVO-unlisted"));
+        QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("38400"));
+        QCOMPARE(p.main().CBSelectCom()->currentIndex(), -1);
+    }
+
+    void choosingAPortMovesAnOpenConnection() {
+        PtyResponder first;
+        PtyResponder second;
+        addExtraPortName(first.portPath());
+        addExtraPortName(second.portPath());
+        Program p;
+        QComboBox* box = p.main().CBSelectCom();
+        box->setCurrentIndex(box->findText(first.portPath()));
+        emit box->activated(box->currentIndex());
+        QCOMPARE(p.main().link().portName(), first.portPath());
+        p.main().Connect1Click();
+        QVERIFY(first.waitForRequests(1, 3s));
+        box->setCurrentIndex(box->findText(second.portPath()));
+        emit box->activated(box->currentIndex());
+        QCOMPARE(p.main().link().portName(), second.portPath());
+        QVERIFY(p.main().link().connected());
+        // The moved connection talks on the second line.
+        p.main().link().StartFrame(1);
+        p.main().link().AddByte(4);
+        p.main().link().AddWord(0);
+        p.main().link().AddWord(1);
+        p.main().link().AddCrc();
+        QVERIFY(p.main().link().SendFrame());
+        QVERIFY(second.waitForRequests(1, 3s));
+    }
+
+    void portErrorOfAHandlerReachesTheErrorBox() {
+        PtyResponder line;
+        addExtraPortName(line.portPath());
+        Program p;
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        openOn(p, line.portPath());
+        QComboBox* box = p.main().CBSelectCom();
+        box->setCurrentIndex(box->findText(line.portPath()));
+        const int missing = box->findText(QString::fromLatin1(MissingPort));
+        QVERIFY(missing >= 0);
+        // The operator picks the missing port with the keyboard: the reopen
+        // fails inside the key handler, and the error box says why.
+        box->setFocus();
+        while (box->currentIndex() != missing)
+            QTest::keyClick(box, missing > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
+        QVERIFY2(p.prompts.shown[0].text.startsWith(QStringLiteral("Unable to open com port")),
+                 qPrintable(p.prompts.shown[0].text));
+        QVERIFY(p.prompts.shown[0].text.endsWith(QLatin1Char('.')));
+        QVERIFY(!p.main().link().connected());
+        QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
+    }
+
+    void closeAsksOnlyWithControllerWindows_data() {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("no windows") << 0 << false << false << true;
+        QTest::newRow("two windows, Yes") << 2 << true << true << true;
+        QTest::newRow("two windows, No") << 2 << false << true << false;
+    }
+
+    void closeAsksOnlyWithControllerWindows() {
+        QFETCH(int, windows);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        Program p;
+        p.main().show();
+        QList<QPointer<FakeControllerWindow>> added;
+        for (int i = 0; i < windows; ++i)
+            added << p.addWindow(QStringLiteral("w%1").arg(i));
+        p.prompts.answers << answer;
+        QSignalSpy closedSpy(&p.main(), &TMainForm::closed);
+        p.main().FileExit();
+        QCOMPARE(closedSpy.size(), closed ? 1 : 0);
+        QCOMPARE(p.main().isVisible(), !closed);
+        QCOMPARE(p.prompts.shown.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("question"));
+            QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
+            QCOMPARE(p.prompts.shown[0].text,
+                     QStringLiteral("Closing the program will not automatically turn off the "
+                                    "Controllers.\nDo you really want to close?"));
+        }
+        QCOMPARE(p.main().controllerWindows().size(), windows);
+    }
+
+    void newWorkspaceRemovesWindowsAfterConsent() {
+        Program p;
+        p.main().FileNew(); // nothing to remove: no question
+        QCOMPARE(p.prompts.shown.size(), 0);
+
+        QPointer<FakeControllerWindow> a = p.addWindow("a");
+        p.addWindow("b");
+        p.main().WorkspaceFileName = QStringLiteral("/tmp/lab.qvt");
+        p.prompts.answers << false;
+        p.main().FileNew();
+        QCOMPARE(p.main().controllerWindows().size(), 2);
+        QCOMPARE(p.main().WorkspaceFileName, QStringLiteral("/tmp/lab.qvt"));
+
+        p.prompts.answers << true;
+        p.main().FileNew();
+        QCOMPARE(p.prompts.shown.size(), 2);
+        QCOMPARE(p.prompts.shown[1].text,
+                 QStringLiteral("Do you really want to remove active controllers?"));
+        QVERIFY(p.main().controllerWindows().isEmpty());
+        QVERIFY(p.main().WorkspaceFileName.isEmpty());
+        QTRY_VERIFY(a.isNull());
+        QTRY_VERIFY(p.main().mdiArea()->subWindowList().isEmpty());
+    }
+
+    void addRefusesAnEleventhWindow() {
+        Program p;
+        for (int i = 0; i < 10; ++i)
+            p.addWindow(QStringLiteral("w%1").arg(i));
+        p.main().Add1Click();
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
+        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
+        QCOMPARE(p.prompts.shown[0].text,
+                 QStringLiteral("Maximum number of Controllers (10) exceeded."));
+        QCOMPARE(p.main().controllerWindows().size(), 10);
+    }
+
+    void runAllAndStopAllReachConnectedWindowsInOrder() {
+        QStringList log;
+        Program p;
+        p.addWindow("first", &log)->connected = true;
+        p.addWindow("second", &log);
+        p.addWindow("third", &log)->connected = true;
+        p.main().RUNALL1Click();
+        p.main().STOPALL1Click();
+        QCOMPARE(log, QStringList({"first:run", "third:run", "first:stop", "third:stop"}));
+    }
+
+    void connectToAllSetsTheActionOnUnconnectedWindows() {
+        QStringList log;
+        Program p;
+        FakeControllerWindow* a = p.addWindow("a", &log);
+        FakeControllerWindow* b = p.addWindow("b", &log);
+        b->connected = true;
+        p.main().ConnecttoallLOADConfig1Click();
+        QCOMPARE(log, QStringList({"a:connect"}));
+        QCOMPARE(a->connectAction, int(ControllerWindow::ConnectLoad));
+        QCOMPARE(b->connectAction, int(ControllerWindow::ConnectAsk));
+    }
+
+    void standardFlowSwitchesTheUnitTable() {
+        Program p;
+        QAction* item = p.action("StandardFlow1");
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("SmL/min"));
+        item->trigger();
+        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+    }
+
+    void tileStacksWindowsAtFullWidth() {
+        Program p;
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        for (const char* name : {"a", "b", "c"})
+            p.addWindow(name);
+        p.main().WindowTile();
+        const QRect area = p.main().mdiArea()->viewport()->rect();
+        const auto frames = p.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(frames.size(), 3);
+        int top = 0;
+        for (QMdiSubWindow* frame : frames) {
+            QCOMPARE(frame->geometry().left(), 0);
+            QCOMPARE(frame->geometry().width(), area.width());
+            QCOMPARE(frame->geometry().top(), top);
+            top = frame->geometry().bottom() + 1;
+        }
+        QCOMPARE(top, area.height());
+    }
+
+    void arrangeLinesMinimisedWindowsAlongTheBottom() {
+        Program p;
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        for (const char* name : {"a", "b", "c"})
+            p.addWindow(name);
+        const auto frames = p.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        frames[0]->showMinimized();
+        frames[2]->showMinimized();
+        frames[0]->move(200, 100);
+        frames[2]->move(50, 20);
+        p.main().WindowArrange();
+        const int bottom = p.main().mdiArea()->viewport()->rect().bottom();
+        QCOMPARE(frames[0]->geometry().bottom(), bottom);
+        QCOMPARE(frames[2]->geometry().bottom(), bottom);
+        QCOMPARE(frames[0]->x(), 0);
+        QCOMPARE(frames[2]->x(), frames[0]->width());
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestMainForm)
+#include "test_main_form.moc"

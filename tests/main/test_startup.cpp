@@ -1,0 +1,288 @@
+// Start-up and shutdown with the settings store, the gas file at start-up,
+// and the general error handler.
+#include "common/memory_settings.h"
+#include "common/monitor_test_main.h"
+#include "common/scripted_prompts.h"
+#include "device/gas_table.h"
+#include "device/reference_tables.h"
+#include "link/baud_rates.h"
+#include "link/rs_comm.h"
+#include "main/application.h"
+#include "main/main_form.h"
+#include "main/program_windows.h"
+#include "support/app_error.h"
+#include "support/program_folder.h"
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+std::unique_ptr<TMainForm> startProgram(ProgramWindows& windows) {
+    return createProgramWindows(windows);
+}
+
+// Raises its error each time it is told to; counts how often it ran.
+class Thrower : public QObject {
+public:
+    int runs = 0;
+    void raise() {
+        ++runs;
+        throw AppError(QStringLiteral("Tick failed"));
+    }
+};
+
+// An error box that stays open for a while, as a modal box does: its own
+// event loop runs timers meanwhile.
+class SlowErrorBox : public ScriptedPrompts {
+public:
+    void error(const QString& title, const QString& text) override {
+        ScriptedPrompts::error(title, text);
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void baudRateFromTheStore_data() {
+        QTest::addColumn<bool>("storeExists");
+        QTest::addColumn<bool>("valuePresent");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("baudText");
+        QTest::newRow("no store") << false << false << ""
+                                  << "19200";
+        QTest::newRow("38400") << true << true << "38400"
+                               << "38400";
+        QTest::newRow("custom") << true << true << "custom"
+                                << "Custom";
+        QTest::newRow("19200 and a blank") << true << true << "19200 "
+                                           << "9600";
+        QTest::newRow("a text naming no rate") << true << true << "fast"
+                                               << "9600";
+        QTest::newRow("empty") << true << true << ""
+                               << "19200";
+        QTest::newRow("value missing") << true << false << ""
+                                       << "19200";
+    }
+
+    void baudRateFromTheStore() {
+        QFETCH(bool, storeExists);
+        QFETCH(bool, valuePresent);
+        QFETCH(QString, stored);
+        QFETCH(QString, baudText);
+        ScriptedPrompts prompts;
+        MemorySettings settings(storeExists);
+        if (valuePresent)
+            settings.values[QStringLiteral("Baudrate")] = stored;
+        ProgramWindows windows;
+        auto form = startProgram(windows);
+        QCOMPARE(BaudRates::text(form->link().baudRate()), baudText);
+        QVERIFY(!form->link().connected());
+        QCOMPARE(form->link().readTotalTimeoutConstant(), 500);
+    }
+
+    void programFolderFromTheStore_data() {
+        QTest::addColumn<bool>("storeExists");
+        QTest::addColumn<bool>("valuePresent");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no store: the current directory")
+            << false << false << "" << QDir::currentPath() + QLatin1Char('/');
+        QTest::newRow("stored: used exactly as stored") << true << true << "/opt/kestravo"
+                                                        << "/opt/kestravo";
+        QTest::newRow("value missing: empty") << true << false << ""
+                                              << "";
+    }
+
+    void programFolderFromTheStore() {
+        QFETCH(bool, storeExists);
+        QFETCH(bool, valuePresent);
+        QFETCH(QString, stored);
+        QFETCH(QString, folder);
+        ScriptedPrompts prompts;
+        MemorySettings settings(storeExists);
+        if (valuePresent)
+            settings.values[QStringLiteral("Program Folder")] = stored;
+        ProgramWindows windows;
+        auto form = startProgram(windows);
+        QCOMPARE(ProgramFolder, folder);
+        // The gas file is looked for below it, and its absence is reported.
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].title, QStringLiteral("Error !!!"));
+        QCOMPARE(prompts.shown[0].text,
+                 QStringLiteral("File not found:") + folder + QStringLiteral("data/gases.dat"));
+        QCOMPARE(GasCount, 0);
+    }
+
+    void shutdownStoresTheBaudRateOnlyWhenTheStoreExists_data() {
+        QTest::addColumn<bool>("storeExists");
+        QTest::newRow("store") << true;
+        QTest::newRow("no store") << false;
+    }
+
+    void shutdownStoresTheBaudRateOnlyWhenTheStoreExists() {
+        QFETCH(bool, storeExists);
+        ScriptedPrompts prompts;
+        MemorySettings settings(storeExists);
+        if (storeExists)
+            settings.values[QStringLiteral("Baudrate")] = QStringLiteral("bogus");
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(BaudRates::text(form->link().baudRate()),
+                     storeExists ? QStringLiteral("9600") : QStringLiteral("19200"));
+            form->link().setBaudRate(BaudRates::indexFromText(QStringLiteral("57600")));
+        }
+        if (storeExists)
+            QCOMPARE(settings.values.value(QStringLiteral("Baudrate")), QStringLiteral("57600"));
+        else
+            QVERIFY(settings.values.isEmpty());
+    }
+
+    // The store of this machine is an INI file (KESTRAVO_SETTINGS names it
+    // here): read when present, written at shutdown only when writable,
+    // never created.
+    void settingsFileRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Monitor.conf"));
+        qputenv("KESTRAVO_SETTINGS", path.toLocal8Bit());
+        ScriptedPrompts prompts;
+
+        // Missing: not created at shutdown.
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(BaudRates::text(form->link().baudRate()), QStringLiteral("19200"));
+        }
+        QVERIFY(!QFile::exists(path));
+
+        // Present: read, and the baud rate written back in place.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("; installed by the package\r\n[General]\r\nProgram Folder=" +
+                   dir.path().toLocal8Bit() + "/\r\nbaudrate=38400\r\n");
+        file.close();
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(ProgramFolder, dir.path() + QLatin1Char('/'));
+            QCOMPARE(BaudRates::text(form->link().baudRate()), QStringLiteral("38400"));
+            form->link().setBaudRate(BaudRates::CustomIndex);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        QCOMPARE(written, "; installed by the package\r\n[General]\r\nProgram Folder=" +
+                              dir.path().toLocal8Bit() + "/\r\nBaudrate=Custom\r\n");
+
+        // Read-only: left as it was.
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        if (QFileInfo(path).isWritable()) {
+            qunsetenv("KESTRAVO_SETTINGS");
+            QSKIP("running with rights that ignore file permissions");
+        }
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            form->link().setBaudRate(BaudRates::indexFromText(QStringLiteral("110")));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
+        qunsetenv("KESTRAVO_SETTINGS");
+    }
+
+    void gasFileIsLoadedFromTheProgramFolder() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("data"));
+        QFile gases(dir.filePath(QStringLiteral("data/gases.dat")));
+        QVERIFY(gases.open(QIODevice::WriteOnly));
+        gases.write("\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n\"Helium\" \"1,41\"\r\n");
+        gases.close();
+        ScriptedPrompts prompts;
+        MemorySettings settings;
+        settings.values[QStringLiteral("Program Folder")] = dir.path() + QLatin1Char('/');
+        ProgramWindows windows;
+        auto form = startProgram(windows);
+        QCOMPARE(prompts.shown.size(), 0);
+        QCOMPARE(GasCount, 3);
+        QCOMPARE(GasTable[2].Name, QStringLiteral("Helium"));
+        QCOMPARE(GasTable[2].Factor, 1.41f);
+    }
+
+    // A factor that does not convert is shown by the general error handler;
+    // start-up still selects the normal-flow units and clears the workspace
+    // file name, and the program runs with an empty gas list.
+    void badGasFactorIsShownAndStartUpCompletes() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("data"));
+        QFile gases(dir.filePath(QStringLiteral("data/gases.dat")));
+        QVERIFY(gases.open(QIODevice::WriteOnly));
+        gases.write("\"N2\" \"1\"\r\n\"Air\" \"1.00\"\r\n");
+        gases.close();
+        SelectStandardFlowUnits(true);
+        ScriptedPrompts prompts;
+        MemorySettings settings;
+        settings.values[QStringLiteral("Program Folder")] = dir.path() + QLatin1Char('/');
+        ProgramWindows windows;
+        auto form = startProgram(windows);
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
+        QCOMPARE(prompts.shown[0].text,
+                 QStringLiteral("'1.00' is not a valid floating point value."));
+        QCOMPARE(GasCount, 0);
+        QVERIFY(!StandardFlowUnitsSelected());
+        QVERIFY(form->WorkspaceFileName.isEmpty());
+        QVERIFY(windows.Frm__Help && windows.Dlg_About && windows.Dlg_SerParam);
+    }
+
+    void errorTextGetsAFullStop_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("without") << "Unable to write to C:\\x.qvt"
+                                 << "Unable to write to C:\\x.qvt.";
+        QTest::newRow("with") << "Registry error."
+                              << "Registry error.";
+        QTest::newRow("ends in a number") << "Unable to open com port (win error code: 2)"
+                                          << "Unable to open com port (win error code: 2).";
+    }
+
+    void errorTextGetsAFullStop() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(generalErrorText(text), shown);
+    }
+
+    void errorEscapingATimerHandlerIsShownAndTheProgramGoesOn() {
+        ScriptedPrompts prompts;
+        Thrower thrower;
+        QTimer::singleShot(0, &thrower, [&] { thrower.raise(); });
+        QTRY_COMPARE(thrower.runs, 1);
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
+        QCOMPARE(prompts.shown[0].text, QStringLiteral("Tick failed."));
+    }
+
+    void twoErrorsInARowWhileTheBoxIsOpenGiveOneBox() {
+        SlowErrorBox prompts;
+        Thrower thrower;
+        QTimer::singleShot(0, &thrower, [&] { thrower.raise(); });
+        QTimer::singleShot(50, &thrower, [&] { thrower.raise(); });
+        QTimer::singleShot(100, &thrower, [&] { thrower.raise(); });
+        QTRY_COMPARE(thrower.runs, 3);
+        QTest::qWait(600);
+        QCOMPARE(prompts.shown.size(), 1);
+        // Once the box is closed, the next error opens a box again.
+        QTimer::singleShot(0, &thrower, [&] { thrower.raise(); });
+        QTRY_COMPARE(prompts.shown.size(), 2);
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestStartup)
+#include "test_startup.moc"
