@@ -1,5 +1,6 @@
 #include "main/main_form.h"
 
+#include "controller/form_contr.h"
 #include "device/gas_table.h"
 #include "device/reference_tables.h"
 #include "dialogs/about_dialog.h"
@@ -415,11 +416,11 @@ void TMainForm::setEnabled(std::initializer_list<const char*> names, bool enable
 // The enabling rules
 
 void TMainForm::UpdateCommandStates() {
-    ControllerWindow* active = activeControllerWindow();
+    TFormContr* active = activeControllerWindow();
     const bool W = !ControllerWindows.isEmpty();
     const bool C = m_link->connected();
     const bool A = active != nullptr;
-    const bool T = A && active->connectedToTarget();
+    const bool T = A && active->TargetConnected;
 
     setEnabled({"FileNewItem", "FileSaveItem", "FileSaveAsItem", "SBNew", "SBSave"}, W);
     setEnabled({"Delete1", "SBDelete"}, W);
@@ -456,12 +457,14 @@ void TMainForm::ConnectionSubMenuClick() {
 // ---------------------------------------------------------------------------
 // Controller windows
 
-ControllerWindow* TMainForm::activeControllerWindow() const {
+TFormContr* TMainForm::activeControllerWindow() const {
     QMdiSubWindow* current = m_mdiArea->currentSubWindow();
-    return current ? dynamic_cast<ControllerWindow*>(current->widget()) : nullptr;
+    auto* w = current ? qobject_cast<TFormContr*>(current->widget()) : nullptr;
+    // A window whose close was confirmed is no longer part of the workspace.
+    return w && !w->isRemoved() ? w : nullptr;
 }
 
-void TMainForm::appendControllerWindow(ControllerWindow* w) {
+void TMainForm::appendControllerWindow(TFormContr* w) {
     ControllerWindows.append(w);
     connect(w, &QObject::destroyed, this, [this, w](QObject*) { ControllerWindows.removeOne(w); });
     m_mdiArea->addSubWindow(w);
@@ -469,7 +472,7 @@ void TMainForm::appendControllerWindow(ControllerWindow* w) {
 }
 
 template <typename Op> void TMainForm::onActiveWindow(Op op) {
-    if (ControllerWindow* w = activeControllerWindow())
+    if (TFormContr* w = activeControllerWindow())
         op(*w);
 }
 
@@ -481,13 +484,10 @@ bool TMainForm::RemoveAllControllers() {
         return false;
     // Destroyed without their own close question and without a word to the
     // controllers.
-    const QList<ControllerWindow*> windows = ControllerWindows;
+    const QList<TFormContr*> windows = ControllerWindows;
     ControllerWindows.clear();
-    for (ControllerWindow* w : windows) {
-        QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-        frame->hide();
-        frame->deleteLater();
-    }
+    for (TFormContr* w : windows)
+        w->closeWithoutQuestion();
     WorkspaceFileName.clear();
     return true;
 }
@@ -528,12 +528,8 @@ void TMainForm::Add1Click() {
 
 void TMainForm::Delete1Click() {
     // The window asks its own question; on Yes it leaves ControllerWindows.
-    if (ControllerWindow* w = activeControllerWindow()) {
-        if (QMdiSubWindow* frame = m_mdiArea->currentSubWindow())
-            frame->close();
-        else
-            w->close();
-    }
+    if (TFormContr* w = activeControllerWindow())
+        w->close();
     UpdateCommandStates();
 }
 
@@ -542,71 +538,70 @@ void TMainForm::SearchNetwork1Click() {
 }
 
 void TMainForm::ConnecttoTarget1Click() {
-    onActiveWindow(
-        [](ControllerWindow& w) { w.setConnectToTargetChecked(!w.connectToTargetChecked()); });
+    onActiveWindow([](TFormContr& w) { w.setConnectToTargetChecked(!w.connectToTargetChecked()); });
 }
 
 namespace {
 // Connects every window not yet connected to its target with the given
 // action. Each connect lets pending events run once, so a window may vanish
 // meanwhile: the list is walked through guarded pointers.
-void connectAll(const QList<ControllerWindow*>& windows, int action) {
-    QList<QPointer<ControllerWindow>> guarded;
-    for (ControllerWindow* w : windows)
+void connectAll(const QList<TFormContr*>& windows, int action) {
+    QList<QPointer<TFormContr>> guarded;
+    for (TFormContr* w : windows)
         guarded << w;
     for (const auto& w : guarded) {
-        if (!w || w->connectedToTarget())
+        if (!w || w->TargetConnected || w->isRemoved())
             continue;
-        w->setConnectAction(action);
+        w->ConnectAction = action;
         w->setConnectToTargetChecked(true);
     }
 }
 } // namespace
 
 void TMainForm::ConnecttoallSENDConfiguration1Click() {
-    connectAll(ControllerWindows, ControllerWindow::ConnectSend);
+    connectAll(ControllerWindows, 2); // send
 }
 
 void TMainForm::ConnecttoallLOADConfig1Click() {
-    connectAll(ControllerWindows, ControllerWindow::ConnectLoad);
+    connectAll(ControllerWindows, 1); // load
 }
 
 void TMainForm::CONFIG1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameSpeedButton4Click(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameSpeedButton4Click(); });
 }
 
 void TMainForm::LOAD1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameLoad(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameLoad(); });
 }
 
 void TMainForm::SEND1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameSend(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameSend(); });
 }
 
 void TMainForm::STOP1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameSpeedButton1Click(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameSpeedButton1Click(); });
 }
 
 void TMainForm::RUN1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameSpeedButton2Click(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameSpeedButton2Click(); });
 }
 
 void TMainForm::ProgramSequence1Click() {
-    onActiveWindow([](ControllerWindow& w) { w.ContrFrameSeqButtonClick(); });
+    onActiveWindow([](TFormContr& w) { w.ContrFrameSeqButtonClick(); });
 }
 
 void TMainForm::STOPALL1Click() {
-    const QList<ControllerWindow*> windows = ControllerWindows;
-    for (ControllerWindow* w : windows) {
-        if (w->connectedToTarget())
+    const QList<TFormContr*> windows = ControllerWindows;
+    for (TFormContr* w : windows) {
+        if (w->TargetConnected)
             w->ContrFrameSpeedButton1Click();
     }
 }
 
 void TMainForm::RUNALL1Click() {
-    const QList<ControllerWindow*> windows = ControllerWindows;
-    for (ControllerWindow* w : windows) {
-        if (w->connectedToTarget())
+    const QList<TFormContr*> windows = ControllerWindows;
+    for (TFormContr* w : windows) {
+        if (w->TargetConnected)
             w->ContrFrameSpeedButton2Click();
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "main/controller_window.h"
-
 #include <QList>
 #include <QMainWindow>
 #include <QTimer>
@@ -16,6 +14,7 @@ class QToolBar;
 class QToolButton;
 class RSComm;
 class StatusLine;
+class TFormContr;
 struct ProgramWindows;
 
 // The main window: a multiple-document frame with one child window per
@@ -40,13 +39,13 @@ public:
     QComboBox* CBSelectCom() const { return m_cbSelectCom; }
 
     // The controller windows in creation order.
-    const QList<ControllerWindow*>& controllerWindows() const { return ControllerWindows; }
+    const QList<TFormContr*>& controllerWindows() const { return ControllerWindows; }
     // The active controller window: the MDI area's current child, which stays
     // current while a menu or a dialog has the focus; null when there is none.
-    ControllerWindow* activeControllerWindow() const;
+    TFormContr* activeControllerWindow() const;
     // Makes w a child window and appends it to ControllerWindows. A window
-    // leaves the list when it is destroyed.
-    void appendControllerWindow(ControllerWindow* w);
+    // leaves the list when its close is confirmed (or when it is destroyed).
+    void appendControllerWindow(TFormContr* w);
 
     QString WorkspaceFileName;
 
@@ -132,7 +131,7 @@ private:
 
     ProgramWindows& m_windows;
     std::unique_ptr<RSComm> m_link;
-    QList<ControllerWindow*> ControllerWindows;
+    QList<TFormContr*> ControllerWindows;
     QMdiArea* m_mdiArea = nullptr;
     StatusLine* m_statusLine = nullptr;
     QComboBox* m_cbSelectCom = nullptr;

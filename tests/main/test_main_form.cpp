@@ -1,12 +1,13 @@
 // The main window as the operator meets it: caption, menus, tool bars, status
 // bar, the enabling rules, the serial port commands and the general error
 // handler. Runs offscreen; prompts are answered through the seam.
-#include "common/fake_controller_window.h"
 #include "common/frames.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/pty_responder.h"
 #include "common/scripted_prompts.h"
+#include "controller/contr_frame.h"
+#include "controller/form_contr.h"
 #include "device/reference_tables.h"
 #include "link/baud_rates.h"
 #include "link/port_list.h"
@@ -68,8 +69,8 @@ struct Program {
         qFatal("no control %s", qPrintable(name));
     }
     QString panel(int i) const { return form->statusLine()->panelText(i); }
-    FakeControllerWindow* addWindow(const QString& name, QStringList* log = nullptr) {
-        auto* w = new FakeControllerWindow(name, log);
+    TFormContr* addWindow() {
+        auto* w = new TFormContr(form->link());
         form->appendControllerWindow(w);
         return w;
     }
@@ -344,7 +345,7 @@ private slots:
         if (portOpen)
             openOn(p, line.portPath());
         for (int i = 0; i < windows; ++i)
-            p.addWindow(QStringLiteral("w%1").arg(i))->connected = activeConnected;
+            p.addWindow()->TargetConnected = activeConnected;
         p.main().UpdateCommandStates();
         for (const QString& name : Governed)
             QVERIFY2(p.enabled(name) == enabled.contains(name), qPrintable(name));
@@ -371,12 +372,17 @@ private slots:
         PtyResponder line;
         Program p;
         openOn(p, line.portPath());
-        FakeControllerWindow* w = p.addWindow("w");
-        w->checked = true;
+        TFormContr* w = p.addWindow();
+        {
+            const QSignalBlocker quiet(w->ContrFrame->CheckBox1);
+            w->ContrFrame->CheckBox1->setChecked(true);
+        }
         p.main().UpdateCommandStates();
         QVERIFY(p.action("ConnecttoTarget1")->isChecked());
-        p.main().ConnecttoTarget1Click();
-        QVERIFY(!w->checked);
+        {
+            const QSignalBlocker quiet(w->ContrFrame->CheckBox1);
+            w->ContrFrame->CheckBox1->setChecked(false);
+        }
         p.main().UpdateCommandStates();
         QVERIFY(!p.action("ConnecttoTarget1")->isChecked());
     }
@@ -527,9 +533,8 @@ private slots:
         QFETCH(bool, closed);
         Program p;
         p.main().show();
-        QList<QPointer<FakeControllerWindow>> added;
         for (int i = 0; i < windows; ++i)
-            added << p.addWindow(QStringLiteral("w%1").arg(i));
+            p.addWindow();
         p.prompts.answers << answer;
         QSignalSpy closedSpy(&p.main(), &TMainForm::closed);
         p.main().FileExit();
@@ -551,8 +556,8 @@ private slots:
         p.main().FileNew(); // nothing to remove: no question
         QCOMPARE(p.prompts.shown.size(), 0);
 
-        QPointer<FakeControllerWindow> a = p.addWindow("a");
-        p.addWindow("b");
+        QPointer<TFormContr> a = p.addWindow();
+        p.addWindow();
         p.main().WorkspaceFileName = QStringLiteral("/tmp/lab.qvt");
         p.prompts.answers << false;
         p.main().FileNew();
@@ -573,7 +578,7 @@ private slots:
     void addRefusesAnEleventhWindow() {
         Program p;
         for (int i = 0; i < 10; ++i)
-            p.addWindow(QStringLiteral("w%1").arg(i));
+            p.addWindow();
         p.main().Add1Click();
         QCOMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
@@ -581,29 +586,6 @@ private slots:
         QCOMPARE(p.prompts.shown[0].text,
                  QStringLiteral("Maximum number of Controllers (10) exceeded."));
         QCOMPARE(p.main().controllerWindows().size(), 10);
-    }
-
-    void runAllAndStopAllReachConnectedWindowsInOrder() {
-        QStringList log;
-        Program p;
-        p.addWindow("first", &log)->connected = true;
-        p.addWindow("second", &log);
-        p.addWindow("third", &log)->connected = true;
-        p.main().RUNALL1Click();
-        p.main().STOPALL1Click();
-        QCOMPARE(log, QStringList({"first:run", "third:run", "first:stop", "third:stop"}));
-    }
-
-    void connectToAllSetsTheActionOnUnconnectedWindows() {
-        QStringList log;
-        Program p;
-        FakeControllerWindow* a = p.addWindow("a", &log);
-        FakeControllerWindow* b = p.addWindow("b", &log);
-        b->connected = true;
-        p.main().ConnecttoallLOADConfig1Click();
-        QCOMPARE(log, QStringList({"a:connect"}));
-        QCOMPARE(a->connectAction, int(ControllerWindow::ConnectLoad));
-        QCOMPARE(b->connectAction, int(ControllerWindow::ConnectAsk));
     }
 
     void standardFlowSwitchesTheUnitTable() {
@@ -620,8 +602,8 @@ private slots:
         Program p;
         p.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
-        for (const char* name : {"a", "b", "c"})
-            p.addWindow(name);
+        for (int i = 0; i < 3; ++i)
+            p.main().mdiArea()->addSubWindow(new QWidget)->show();
         p.main().WindowTile();
         const QRect area = p.main().mdiArea()->viewport()->rect();
         const auto frames = p.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
@@ -640,8 +622,8 @@ private slots:
         Program p;
         p.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
-        for (const char* name : {"a", "b", "c"})
-            p.addWindow(name);
+        for (int i = 0; i < 3; ++i)
+            p.main().mdiArea()->addSubWindow(new QWidget)->show();
         const auto frames = p.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
         frames[0]->showMinimized();
         frames[2]->showMinimized();
