@@ -1,0 +1,125 @@
+// The help window and the About box: each help command loads its page, a
+// missing page or an unreachable home page shows no box, and the About box
+// says what the program is and opens the home page in the default browser.
+#include "common/monitor_test_main.h"
+#include "common/scripted_prompts.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/help_form.h"
+#include "support/program_folder.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace {
+// Receives the addresses the program asks the system to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// Runs a help command and waits for the browser to finish (or give up).
+bool runCommand(TFrm__Help& help, const char* item) {
+    QSignalSpy finished(&help, &TFrm__Help::pageFinished);
+    help.findChild<QAction*>(QLatin1String(item))->trigger();
+    if (!finished.wait(60000))
+        return false;
+    return finished.constLast().at(0).toBool();
+}
+} // namespace
+
+class TestHelpAbout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuCommandLoadsItsPage_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Using Program") << "UsingProgram1"
+                                       << "KESTRAVO Monitor: Using the Program";
+        QTest::newRow("Controller Manual") << "QVT1TRZbControllerManual1"
+                                           << "QVT1TRZb Controller Manual";
+    }
+
+    void menuCommandLoadsItsPage() {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        ScriptedPrompts prompts;
+        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        TFrm__Help help;
+        QCOMPARE(help.windowTitle(), QStringLiteral("KESTRAVO Flow/Pressure Monitor Help"));
+        QVERIFY(!help.Browser()); // the web engine starts at the first page
+        help.show();
+        QVERIFY(runCommand(help, qPrintable(item)));
+        QCOMPARE(help.Browser()->title(), title);
+        QCOMPARE(prompts.shown.size(), 0);
+    }
+
+    void missingPageShowsNoBox() {
+        QTemporaryDir empty;
+        ScriptedPrompts prompts;
+        ProgramFolder = empty.path() + QLatin1Char('/');
+        TFrm__Help help;
+        help.show();
+        QVERIFY(!runCommand(help, "UsingProgram1"));
+        QCOMPARE(help.lastAddress(),
+                 QUrl::fromLocalFile(empty.path() + QStringLiteral("/help/index.mht")));
+        QCOMPARE(prompts.shown.size(), 0);
+        // Closing only hides the window.
+        help.findChild<QAction*>("Close1")->trigger();
+        QVERIFY(!help.isVisible());
+        QVERIFY(help.Browser());
+    }
+
+    void homePageIsTheMakersAddress() {
+        ScriptedPrompts prompts;
+        TFrm__Help help;
+        help.findChild<QAction*>("KESTRAVOHomePage1")->trigger();
+        QCOMPARE(help.lastAddress(), QUrl(QStringLiteral("https://www.kestravo.example/")));
+        QCOMPARE(prompts.shown.size(), 0);
+    }
+
+    void aboutBoxSaysWhatTheProgramIs() {
+        TDlg_About about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.findChild<QLabel*>("StaticText1")->text(), QStringLiteral("KESTRAVO"));
+        QVERIFY(about.findChild<QLabel*>("StaticText1")->font().bold());
+        QCOMPARE(about.findChild<QLabel*>("StaticText2")->text(),
+                 QStringLiteral("Flow/Pressure Monitor"));
+        QCOMPARE(about.findChild<QLabel*>("Label1")->text(),
+                 QStringLiteral("Version 2.0.1B (2016)"));
+        QVERIFY(!about.findChild<QLabel*>("Image1")->pixmap().isNull());
+        auto* ok = about.findChild<QPushButton*>("OKButton");
+        QVERIFY(ok->isDefault());
+        about.show();
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(!about.isVisible());
+    }
+
+    void aboutLinkOpensTheHomePageInTheBrowser() {
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        TDlg_About about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        auto* link = about.findChild<QLabel*>("Label3");
+        QCOMPARE(link->text(), QStringLiteral("https://www.kestravo.example/"));
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(link, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(recorder.opened,
+                 QList<QUrl>({QUrl(QStringLiteral("https://www.kestravo.example/"))}));
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestHelpAbout)
+#include "test_help_about.moc"
