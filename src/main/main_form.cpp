@@ -4,6 +4,7 @@
 #include "device/gas_table.h"
 #include "device/reference_tables.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/block_editors.h"
 #include "dialogs/help_form.h"
 #include "link/baud_rates.h"
 #include "link/com_port_error.h"
@@ -522,8 +523,23 @@ void TMainForm::Add1Click() {
                           QStringLiteral("Maximum number of Controllers (10) exceeded."));
         return;
     }
-    // The configuration dialog with the default block, then a new controller
-    // window on OK.
+    // The configuration dialog with the default block and the address it
+    // last held; nothing is created after Cancel.
+    if (!m_windows.Dlg_ContrConf)
+        return;
+    const std::optional<NewController> added = AskNewController(*m_windows.Dlg_ContrConf);
+    if (!added)
+        return;
+    TFormContr* w = newControllerWindow();
+    w->Config = added->Config;
+    w->ModbusAddress = added->ModbusAddress;
+    w->RefreshDisplay();
+}
+
+TFormContr* TMainForm::newControllerWindow() {
+    auto* w = new TFormContr(*m_link, m_windows.Dlg_ContrConf, m_windows.Dlg_ProgSeq);
+    appendControllerWindow(w);
+    return w;
 }
 
 void TMainForm::Delete1Click() {

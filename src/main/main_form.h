@@ -46,6 +46,9 @@ public:
     // Makes w a child window and appends it to ControllerWindows. A window
     // leaves the list when its close is confirmed (or when it is destroyed).
     void appendControllerWindow(TFormContr* w);
+    // Creates a controller window on the program's link and dialogs and
+    // appends it; the caller fills its address and block and refreshes it.
+    TFormContr* newControllerWindow();
 
     QString WorkspaceFileName;
 

@@ -3,6 +3,8 @@
 #include <memory>
 
 class TDlg_About;
+class TDlg_ContrConf;
+class TDlg_ProgSeq;
 class TDlg_SerParam;
 class TFrm__Help;
 class TMainForm;
@@ -16,15 +18,15 @@ class TMainForm;
 //
 // Every window after the main one is a child of it and is destroyed with it.
 struct ProgramWindows {
-    TMainForm* MainForm = nullptr;         // 1. the main window
-                                           // 2. TDlg_ContrConf: Configure Controller Parameters
-    TDlg_SerParam* Dlg_SerParam = nullptr; // 3. Serial Port Parameters
-    TDlg_About* Dlg_About = nullptr;       // 4. About
-                                           // 5. TDlg_Search: Find Active Controllers
-    TFrm__Help* Frm__Help = nullptr;       // 6. the help window
-                                           // 7. TDlg_SeqPar: Step Parameters
-                                           // 8. TDlg_Dump: dump settings
-                                           // 9. TDlg_ProgSeq: Sequence Programming
+    TMainForm* MainForm = nullptr;           // 1. the main window
+    TDlg_ContrConf* Dlg_ContrConf = nullptr; // 2. Configure Controller Parameters
+    TDlg_SerParam* Dlg_SerParam = nullptr;   // 3. Serial Port Parameters
+    TDlg_About* Dlg_About = nullptr;         // 4. About
+                                             // 5. TDlg_Search: Find Active Controllers
+    TFrm__Help* Frm__Help = nullptr;         // 6. the help window
+                                             // 7. TDlg_SeqPar: Step Parameters
+                                             // 8. TDlg_Dump: dump settings
+    TDlg_ProgSeq* Dlg_ProgSeq = nullptr;     // 9. Sequence Programming
 };
 
 // Creates every window in the order above; the caller owns the main window.
