@@ -34,9 +34,23 @@ QString DialogFileChooser::openFileName(const QString& title, const QString& fil
 QString DialogFileChooser::saveFileName(const QString& title, const QString& filter,
                                         const QString& defaultExtension,
                                         const QString& initialFile) {
-    // The dialog itself asks before an existing file is overwritten.
+    return chooseSaveName(title, filter, defaultExtension, initialFile, true);
+}
+
+QString DialogFileChooser::updateFileName(const QString& title, const QString& filter,
+                                          const QString& defaultExtension,
+                                          const QString& initialFile) {
+    return chooseSaveName(title, filter, defaultExtension, initialFile, false);
+}
+
+QString DialogFileChooser::chooseSaveName(const QString& title, const QString& filter,
+                                          const QString& defaultExtension,
+                                          const QString& initialFile, bool confirmOverwrite) {
+    // With confirmOverwrite the dialog itself asks before an existing file is
+    // overwritten.
     QFileDialog dialog(QApplication::activeWindow(), title, initialFile, dialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     dialog.setDefaultSuffix(defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

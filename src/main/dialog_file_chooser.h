@@ -9,8 +9,16 @@ public:
                          const QString& defaultExtension, const QString& initialFile) override;
     QString saveFileName(const QString& title, const QString& filter,
                          const QString& defaultExtension, const QString& initialFile) override;
+    // The save dialog without the overwrite question (files updated in place).
+    QString updateFileName(const QString& title, const QString& filter,
+                           const QString& defaultExtension, const QString& initialFile) override;
 
     // "QVT Configuration File|*.qvt|All files|*.*" becomes
     // "QVT Configuration File (*.qvt);;All files (*.*)".
     static QString dialogFilter(const QString& filter);
+
+private:
+    static QString chooseSaveName(const QString& title, const QString& filter,
+                                  const QString& defaultExtension, const QString& initialFile,
+                                  bool confirmOverwrite);
 };
