@@ -13,8 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(10, atoi(argv[1])) : 200;
 
@@ -36,9 +35,9 @@ int main(int argc, char** argv)
         link.AddCrc();
         if (!link.SendFrame() || link.ReceiveReply() != RSComm::ReplyOk)
             ++failures;
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                start)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];

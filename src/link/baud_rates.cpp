@@ -28,34 +28,29 @@ constexpr std::array<BaudEntry, BaudRates::Count> Entries{{
     {"256000", 256000},
 }};
 
-int clampIndex(int index)
-{
+int clampIndex(int index) {
     return (index >= 0 && index < BaudRates::Count) ? index : BaudRates::DefaultIndex;
 }
 } // namespace
 
 namespace BaudRates {
 
-QString text(int index)
-{
+QString text(int index) {
     return QString::fromLatin1(Entries[clampIndex(index)].text);
 }
 
-int32_t rate(int index)
-{
+int32_t rate(int index) {
     return Entries[clampIndex(index)].rate;
 }
 
-QStringList texts()
-{
+QStringList texts() {
     QStringList list;
     for (const auto& e : Entries)
         list << QString::fromLatin1(e.text);
     return list;
 }
 
-int indexFromText(const QString& value)
-{
+int indexFromText(const QString& value) {
     for (int i = 0; i < Count; ++i) {
         if (value.compare(QLatin1String(Entries[i].text), Qt::CaseInsensitive) == 0)
             return i;

@@ -1,8 +1,7 @@
 #include "link/com_port_error.h"
 
 namespace {
-std::string composeMessage(int code, int systemError)
-{
+std::string composeMessage(int code, int systemError) {
     return QStringLiteral("%1 (win error code: %2)")
         .arg(EComPort::codeText(code))
         .arg(systemError)
@@ -12,12 +11,9 @@ std::string composeMessage(int code, int systemError)
 
 EComPort::EComPort(int code, int systemError)
     : std::runtime_error(composeMessage(code, systemError)), m_code(code),
-      m_systemError(systemError)
-{
-}
+      m_systemError(systemError) {}
 
-QString EComPort::codeText(int code)
-{
+QString EComPort::codeText(int code) {
     switch (code) {
     case OpenFailed:
         return QStringLiteral("Unable to open com port");

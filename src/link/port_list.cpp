@@ -5,23 +5,20 @@
 #include <algorithm>
 
 namespace {
-QStringList& extraNames()
-{
+QStringList& extraNames() {
     static QStringList names;
     return names;
 }
 } // namespace
 
-QStringList sortedPortNames(QStringList names)
-{
+QStringList sortedPortNames(QStringList names) {
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return names;
 }
 
-QStringList availablePortNames()
-{
+QStringList availablePortNames() {
     QStringList names;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const auto& info : ports)
@@ -34,8 +31,7 @@ QStringList availablePortNames()
     return names;
 }
 
-void addExtraPortName(const QString& name)
-{
+void addExtraPortName(const QString& name) {
     if (!name.isEmpty() && !extraNames().contains(name))
         extraNames() << name;
 }

@@ -8,20 +8,17 @@
 
 QtSerialBackend::QtSerialBackend() = default;
 
-QtSerialBackend::~QtSerialBackend()
-{
+QtSerialBackend::~QtSerialBackend() {
     if (m_port.isOpen())
         m_port.close();
 }
 
-int QtSerialBackend::errorNumber() const
-{
+int QtSerialBackend::errorNumber() const {
     // The port library's error code: the system's errno is not kept by it.
     return static_cast<int>(m_port.error());
 }
 
-void QtSerialBackend::fail(int code)
-{
+void QtSerialBackend::fail(int code) {
     const int number = errorNumber();
     if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
         m_port.close();
@@ -29,8 +26,7 @@ void QtSerialBackend::fail(int code)
     throw EComPort(code, number);
 }
 
-void QtSerialBackend::open(const LineSettings& s)
-{
+void QtSerialBackend::open(const LineSettings& s) {
     if (m_port.isOpen())
         return;
     m_port.clearError();
@@ -58,28 +54,24 @@ void QtSerialBackend::open(const LineSettings& s)
     m_port.setReadBufferSize(s.queueSize);
 }
 
-void QtSerialBackend::close()
-{
+void QtSerialBackend::close() {
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
 }
 
-bool QtSerialBackend::isOpen() const
-{
+bool QtSerialBackend::isOpen() const {
     return m_port.isOpen();
 }
 
-void QtSerialBackend::clear()
-{
+void QtSerialBackend::clear() {
     if (!m_port.isOpen())
         throw EComPort(EComPort::ClearFailed, 0);
     if (!m_port.clear(QSerialPort::AllDirections))
         fail(EComPort::ClearFailed);
 }
 
-int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs)
-{
+int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs) {
     if (!m_port.isOpen())
         throw EComPort(EComPort::WriteFailed, 0);
     const qint64 queued = m_port.write(reinterpret_cast<const char*>(data), count);
@@ -103,8 +95,7 @@ int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs)
     return static_cast<int>(queued - m_port.bytesToWrite());
 }
 
-int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs)
-{
+int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) {
     if (!m_port.isOpen())
         throw EComPort(EComPort::ReadFailed, 0);
     QElapsedTimer timer;
@@ -140,8 +131,7 @@ int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int interv
     return received;
 }
 
-void QtSerialBackend::setBaudRate(int32_t baudRate)
-{
+void QtSerialBackend::setBaudRate(int32_t baudRate) {
     if (!m_port.isOpen())
         return;
     if (!m_port.setBaudRate(baudRate))

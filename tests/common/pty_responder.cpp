@@ -4,19 +4,16 @@
 
 using namespace std::chrono_literals;
 
-PtyResponder::PtyResponder(Script script) : m_script(std::move(script))
-{
+PtyResponder::PtyResponder(Script script) : m_script(std::move(script)) {
     if (m_pty.isValid())
         m_thread = std::thread([this] { run(); });
 }
 
-PtyResponder::~PtyResponder()
-{
+PtyResponder::~PtyResponder() {
     hangUp();
 }
 
-void PtyResponder::hangUp()
-{
+void PtyResponder::hangUp() {
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -24,20 +21,17 @@ void PtyResponder::hangUp()
     m_pty.closeMaster();
 }
 
-void PtyResponder::setScript(Script script)
-{
+void PtyResponder::setScript(Script script) {
     std::lock_guard lock(m_mutex);
     m_script = std::move(script);
 }
 
-std::vector<std::vector<uint8_t>> PtyResponder::requests() const
-{
+std::vector<std::vector<uint8_t>> PtyResponder::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
 }
 
-bool PtyResponder::waitForRequests(size_t n, std::chrono::milliseconds timeout) const
-{
+bool PtyResponder::waitForRequests(size_t n, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
         {
@@ -53,8 +47,7 @@ bool PtyResponder::waitForRequests(size_t n, std::chrono::milliseconds timeout) 
 namespace {
 // A request is complete as soon as its last two bytes are its CRC in the
 // controllers' order (high byte first); otherwise 10 ms of silence ends it.
-bool frameComplete(const std::vector<uint8_t>& f)
-{
+bool frameComplete(const std::vector<uint8_t>& f) {
     if (f.size() < 4)
         return false;
     const uint16_t crc = RSComm::Crc16(f.data(), static_cast<uint16_t>(f.size() - 2));
@@ -62,8 +55,7 @@ bool frameComplete(const std::vector<uint8_t>& f)
 }
 } // namespace
 
-std::vector<uint8_t> PtyResponder::readRequest()
-{
+std::vector<uint8_t> PtyResponder::readRequest() {
     auto frame = m_pty.readSome(50ms);
     while (!frame.empty() && !frameComplete(frame)) {
         auto more = m_pty.readSome(10ms);
@@ -74,8 +66,7 @@ std::vector<uint8_t> PtyResponder::readRequest()
     return frame;
 }
 
-void PtyResponder::run()
-{
+void PtyResponder::run() {
     while (!m_stop) {
         auto request = readRequest();
         if (request.empty())

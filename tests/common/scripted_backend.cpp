@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-void ScriptedBackend::open(const LineSettings& settings)
-{
+void ScriptedBackend::open(const LineSettings& settings) {
     if (failOpen)
         throw EComPort(EComPort::OpenFailed, 2);
     lastSettings = settings;
@@ -13,23 +12,20 @@ void ScriptedBackend::open(const LineSettings& settings)
     ++openCount;
 }
 
-void ScriptedBackend::clear()
-{
+void ScriptedBackend::clear() {
     if (!opened)
         throw EComPort(EComPort::ClearFailed, 0);
     ++clearCount;
 }
 
-int ScriptedBackend::write(const uint8_t* data, int count, int /*timeoutMs*/)
-{
+int ScriptedBackend::write(const uint8_t* data, int count, int /*timeoutMs*/) {
     if (!opened)
         throw EComPort(EComPort::WriteFailed, 0);
     written.emplace_back(data, data + count);
     return shortWrite >= 0 ? shortWrite : count;
 }
 
-int ScriptedBackend::read(uint8_t* buffer, int maxCount, int totalMs, int /*intervalMs*/)
-{
+int ScriptedBackend::read(uint8_t* buffer, int maxCount, int totalMs, int /*intervalMs*/) {
     if (!opened)
         throw EComPort(EComPort::ReadFailed, 0);
     lastReadTotalMs = totalMs;

@@ -59,8 +59,7 @@ public:
     }
     // Answered from saveAnswers too; recorded as "update:".
     QString updateFileName(const QString& title, const QString& filter, const QString& ext,
-                           const QString&) override
-    {
+                           const QString&) override {
         asked << "update:" + title + ":" + filter + ":" + ext;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }

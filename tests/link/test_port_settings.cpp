@@ -11,10 +11,9 @@ class TestPortSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void baudList()
-    {
-        const QStringList expected{"Custom", "110",   "300",   "600",    "1200",   "2400",
-                                   "4800",   "9600",  "14400", "19200",  "38400",  "56000",
+    void baudList() {
+        const QStringList expected{"Custom", "110",    "300",    "600",   "1200",  "2400",
+                                   "4800",   "9600",   "14400",  "19200", "38400", "56000",
                                    "57600",  "115200", "128000", "256000"};
         QCOMPARE(BaudRates::texts(), expected);
         QCOMPARE(BaudRates::rate(BaudRates::CustomIndex), 9600);
@@ -22,8 +21,7 @@ private slots:
         QCOMPARE(BaudRates::rate(15), 256000);
     }
 
-    void textToRate_data()
-    {
+    void textToRate_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("index");
         QTest::newRow("custom any case") << "custom" << 0;
@@ -35,27 +33,23 @@ private slots:
         QTest::newRow("no such rate") << "12345" << 7;
     }
 
-    void textToRate()
-    {
+    void textToRate() {
         QFETCH(QString, text);
         QFETCH(int, index);
         QCOMPARE(BaudRates::indexFromText(text), index);
     }
 
-    void portNamesSortWithoutCase()
-    {
+    void portNamesSortWithoutCase() {
         QCOMPARE(sortedPortNames({"COM2", "com10", "COM1", "ttyUSB0", "ttyS0"}),
                  QStringList({"COM1", "com10", "COM2", "ttyS0", "ttyUSB0"}));
     }
 
-    void extraPortNamesAreListed()
-    {
+    void extraPortNamesAreListed() {
         addExtraPortName("/tmp/kestravo-line");
         QVERIFY(availablePortNames().contains("/tmp/kestravo-line"));
     }
 
-    void errorTexts_data()
-    {
+    void errorTexts_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("1") << 1 << "Unable to open com port";
@@ -68,8 +62,7 @@ private slots:
         QTest::newRow("23") << 23 << "Registry error";
     }
 
-    void errorTexts()
-    {
+    void errorTexts() {
         QFETCH(int, code);
         QFETCH(QString, text);
         const EComPort e(code, 13);
@@ -78,8 +71,7 @@ private slots:
         QCOMPARE(e.systemError(), 13);
     }
 
-    void portNameChangeReopensAnOpenPort()
-    {
+    void portNameChangeReopensAnOpenPort() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
         ComPort port(std::move(b));
@@ -96,8 +88,7 @@ private slots:
         QVERIFY(port.connected());
     }
 
-    void failedReopenLeavesThePortClosed()
-    {
+    void failedReopenLeavesThePortClosed() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
         ComPort port(std::move(b));
@@ -108,8 +99,7 @@ private slots:
         QCOMPARE(port.portName(), QString("gone"));
     }
 
-    void settingsReachTheOpenPort()
-    {
+    void settingsReachTheOpenPort() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
         ComPort port(std::move(b));
@@ -128,8 +118,7 @@ private slots:
         QCOMPARE(backend->lastReadTotalMs, 100);
     }
 
-    void writeTimeoutGrowsWithTheFrame()
-    {
+    void writeTimeoutGrowsWithTheFrame() {
         QCOMPARE(ComPort::writeTimeoutMs(0), 1000);
         QCOMPARE(ComPort::writeTimeoutMs(175), 18500);
     }

@@ -13,16 +13,14 @@ class TestRSComm : public QObject {
     std::unique_ptr<RSComm> link;
 
 private slots:
-    void init()
-    {
+    void init() {
         auto b = std::make_unique<ScriptedBackend>();
         backend = b.get();
         link = std::make_unique<RSComm>(std::move(b));
         link->open();
     }
 
-    void buffersAreZeroAtCreation()
-    {
+    void buffersAreZeroAtCreation() {
         RSComm fresh(std::make_unique<ScriptedBackend>());
         QCOMPARE(fresh.RxLength, 0);
         QCOMPARE(fresh.TxLength, 0);
@@ -33,14 +31,12 @@ private slots:
         }
     }
 
-    void crcKnownAnswer()
-    {
+    void crcKnownAnswer() {
         const Bytes data = hexBytes("01 04 00 00 00 01");
         QCOMPARE(RSComm::Crc16(data.data(), 6), uint16_t(0xCA31));
     }
 
-    void crcMatchesBitwiseForm()
-    {
+    void crcMatchesBitwiseForm() {
         // The table-driven CRC equals the bitwise reflected CRC-16 (0xA001).
         Bytes data;
         for (int i = 0; i < 300; ++i)
@@ -56,22 +52,26 @@ private slots:
         }
     }
 
-    void requestFrames_data()
-    {
+    void requestFrames_data() {
         QTest::addColumn<int>("address");
         QTest::addColumn<int>("function");
         QTest::addColumn<QString>("fields"); // b:xx byte, w:n word
         QTest::addColumn<QString>("expected");
-        QTest::newRow("read input registers") << 1 << 4 << "w:0 w:1" << "01 04 00 00 00 01 CA 31";
-        QTest::newRow("identify 1") << 1 << 17 << "" << "01 11 2C C0";
-        QTest::newRow("identify 5") << 5 << 17 << "" << "05 11 EC C2";
-        QTest::newRow("run") << 1 << 66 << "b:1" << "01 42 01 60 D1";
-        QTest::newRow("totalizer state") << 1 << 67 << "b:0" << "01 43 00 30 11";
-        QTest::newRow("read configuration") << 1 << 3 << "w:0 w:90" << "01 03 00 00 00 5A F1 C5";
+        QTest::newRow("read input registers") << 1 << 4 << "w:0 w:1"
+                                              << "01 04 00 00 00 01 CA 31";
+        QTest::newRow("identify 1") << 1 << 17 << ""
+                                    << "01 11 2C C0";
+        QTest::newRow("identify 5") << 5 << 17 << ""
+                                    << "05 11 EC C2";
+        QTest::newRow("run") << 1 << 66 << "b:1"
+                             << "01 42 01 60 D1";
+        QTest::newRow("totalizer state") << 1 << 67 << "b:0"
+                                         << "01 43 00 30 11";
+        QTest::newRow("read configuration") << 1 << 3 << "w:0 w:90"
+                                            << "01 03 00 00 00 5A F1 C5";
     }
 
-    void requestFrames()
-    {
+    void requestFrames() {
         QFETCH(int, address);
         QFETCH(int, function);
         QFETCH(QString, fields);
@@ -90,8 +90,7 @@ private slots:
         QCOMPARE(link->TxLength, int(hexBytes(expected.toLatin1()).size()));
     }
 
-    void startFrameRestartsTheBuffer()
-    {
+    void startFrameRestartsTheBuffer() {
         link->StartFrame(9);
         link->AddWord(0x1234);
         link->StartFrame(1);
@@ -99,15 +98,13 @@ private slots:
         QCOMPARE(link->TxBuffer[0], uint8_t(1));
     }
 
-    void addWordNegativeIsTwosComplement()
-    {
+    void addWordNegativeIsTwosComplement() {
         link->StartFrame(1);
         link->AddWord(-2);
         QCOMPARE(hexText(txFrame(*link)), QString("01 FF FE"));
     }
 
-    void checkReply_data()
-    {
+    void checkReply_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<int>("code");
         const auto ok = [](const char* f) { return hexText(withCrc(hexBytes(f))); };
@@ -122,16 +119,14 @@ private slots:
         QTest::newRow("corrupted byte") << "01 04 02 12 35 00 00" << int(RSComm::ReplyBadFrame);
     }
 
-    void checkReply()
-    {
+    void checkReply() {
         QFETCH(QString, reply);
         QFETCH(int, code);
         backend->queueReply(hexBytes(reply.toLatin1()));
         QCOMPARE(link->ReceiveReply(), code);
     }
 
-    void silenceBeforeAndAfterTheFirstReply()
-    {
+    void silenceBeforeAndAfterTheFirstReply() {
         // Nothing ever received: position 0 still holds 0.
         QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadAddress));
         backend->queueReply(withCrc(hexBytes("01 04 02 00 01")));
@@ -141,8 +136,7 @@ private slots:
         QCOMPARE(link->RxLength, 0);
     }
 
-    void replyBufferIsZeroBeyondTheReply()
-    {
+    void replyBufferIsZeroBeyondTheReply() {
         backend->queueReply(withCrc(hexBytes("01 03 0A 01 02 03 04 05 06 07 08 09 0A")));
         QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
         const Bytes shorter = withCrc(hexBytes("01 04 02 AA BB"));
@@ -157,16 +151,14 @@ private slots:
         QCOMPARE(link->RxBuffer[10], uint8_t(0x08));
     }
 
-    void overlongReplyIsCutAt256()
-    {
+    void overlongReplyIsCutAt256() {
         Bytes longReply(300, 0x01);
         backend->queueReply(longReply);
         QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
         QCOMPARE(link->RxLength, 256);
     }
 
-    void sendFrameClearsThenWrites()
-    {
+    void sendFrameClearsThenWrites() {
         link->StartFrame(1);
         link->AddByte(17);
         link->AddCrc();
@@ -176,8 +168,7 @@ private slots:
         QCOMPARE(hexText(backend->written[0]), QString("01 11 2C C0"));
     }
 
-    void shortWriteFailsTheSend()
-    {
+    void shortWriteFailsTheSend() {
         backend->shortWrite = 2;
         link->StartFrame(1);
         link->AddByte(17);
@@ -185,8 +176,7 @@ private slots:
         QVERIFY(!link->SendFrame());
     }
 
-    void portOperationsOnAClosedPortRaise()
-    {
+    void portOperationsOnAClosedPortRaise() {
         link->close();
         try {
             link->SendFrame();

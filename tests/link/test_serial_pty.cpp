@@ -17,8 +17,7 @@ using namespace std::chrono_literals;
 namespace {
 const Bytes Request = hexBytes("01 04 00 00 00 01 CA 31");
 
-void buildReadRequest(RSComm& link)
-{
+void buildReadRequest(RSComm& link) {
     link.StartFrame(1);
     link.AddByte(4);
     link.AddWord(0);
@@ -34,8 +33,7 @@ class TestSerialPty : public QObject {
     std::unique_ptr<RSComm> link;
 
 private slots:
-    void init()
-    {
+    void init() {
         peer = std::make_unique<PtyResponder>();
         QVERIFY(peer->isValid());
         link = std::make_unique<RSComm>();
@@ -45,33 +43,30 @@ private slots:
         QVERIFY(link->connected());
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         link.reset();
         peer.reset();
     }
 
-    void requestReachesTheLineByteExact()
-    {
+    void requestReachesTheLineByteExact() {
         buildReadRequest(*link);
         QVERIFY(link->SendFrame());
         QVERIFY(peer->waitForRequests(1, 2s));
         QCOMPARE(hexText(peer->requests()[0]), hexText(Request));
     }
 
-    void answerAfter30msIsRead()
-    {
+    void answerAfter30msIsRead() {
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
         peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 30}; });
         buildReadRequest(*link);
         QVERIFY(link->SendFrame());
         QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
-        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + link->RxLength)),
-                 hexText(reply));
+        QCOMPARE(
+            hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + link->RxLength)),
+            hexText(reply));
     }
 
-    void gapEndsTheReplyAndTheRestIsDiscarded()
-    {
+    void gapEndsTheReplyAndTheRestIsDiscarded() {
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
         peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 0, 3, 60}; });
         buildReadRequest(*link);
@@ -89,15 +84,13 @@ private slots:
         QCOMPARE(link->ReplyBuffer[3], uint8_t(0x56));
     }
 
-    void silentLineEndsAtTheTotalTimeout_data()
-    {
+    void silentLineEndsAtTheTotalTimeout_data() {
         QTest::addColumn<int>("timeoutMs");
         QTest::newRow("normal 500 ms") << 500;
         QTest::newRow("search 100 ms") << 100;
     }
 
-    void silentLineEndsAtTheTotalTimeout()
-    {
+    void silentLineEndsAtTheTotalTimeout() {
         QFETCH(int, timeoutMs);
         link->setReadTotalTimeoutConstant(timeoutMs);
         buildReadRequest(*link);
@@ -111,16 +104,14 @@ private slots:
         QCOMPARE(link->RxLength, 0);
     }
 
-    void baudChangeWhileOpenKeepsTheLine()
-    {
+    void baudChangeWhileOpenKeepsTheLine() {
         for (const char* text : {"Custom", "9600", "38400", "115200"}) {
             link->setBaudRate(BaudRates::indexFromText(text));
             QVERIFY(link->connected());
         }
     }
 
-    void openingAMissingPortRaisesCode1()
-    {
+    void openingAMissingPortRaisesCode1() {
         RSComm other;
         other.setPortName("/dev/kestravo-no-such-port");
         try {
@@ -133,8 +124,7 @@ private slots:
         QVERIFY(!other.connected());
     }
 
-    void vanishedDeviceClosesThePort()
-    {
+    void vanishedDeviceClosesThePort() {
         peer->hangUp();
         bool raised = false;
         try {
