@@ -35,26 +35,26 @@ bool isOption(const QString& arg, const QString& name) {
 }
 } // namespace
 
-std::optional<ControllerSpec> parseControllerSpec(const QString& text, QString* error) {
+std::optional<ControllerOption> parseControllerOption(const QString& text, QString* error) {
     const QStringList parts = text.split(':');
     if (parts.size() > 3) {
         *error = QStringLiteral("bad controller '%1' (ADDR[:MODEL[:SERIAL]])").arg(text);
         return std::nullopt;
     }
-    ControllerSpec spec;
+    ControllerOption entry;
     const auto a = address(parts[0], error);
     if (!a)
         return std::nullopt;
-    spec.address = *a;
-    spec.serialNumber = uint16_t(1000 + spec.address);
+    entry.address = *a;
+    entry.serialNumber = uint16_t(1000 + entry.address);
     if (parts.size() > 1 && !parts[1].isEmpty()) {
         const QString model = parts[1].toLower();
         if (model == QLatin1String("b")) {
-            spec.modelCode = 16;
+            entry.modelCode = 16;
         } else if (model == QLatin1String("c2")) {
-            spec.modelCode = 17;
+            entry.modelCode = 17;
         } else if (const auto code = number(model, 0, 255)) {
-            spec.modelCode = uint8_t(*code);
+            entry.modelCode = uint8_t(*code);
         } else {
             *error = QStringLiteral("bad model '%1' (b, c2 or a code 0 to 255)").arg(parts[1]);
             return std::nullopt;
@@ -69,9 +69,9 @@ std::optional<ControllerSpec> parseControllerSpec(const QString& text, QString* 
             *error = QStringLiteral("bad serial number '%1' (0 to 65535)").arg(parts[2]);
             return std::nullopt;
         }
-        spec.serialNumber = uint16_t(*s);
+        entry.serialNumber = uint16_t(*s);
     }
-    return spec;
+    return entry;
 }
 
 std::optional<uint8_t> parseFault(const QString& text, ControllerFault& fault, QString* error) {
@@ -133,10 +133,10 @@ std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QStrin
             const auto text = value(arguments, i, QStringLiteral("--controller"), error);
             if (!text)
                 return std::nullopt;
-            const auto spec = parseControllerSpec(*text, error);
-            if (!spec)
+            const auto entry = parseControllerOption(*text, error);
+            if (!entry)
                 return std::nullopt;
-            options.controllers.push_back(*spec);
+            options.controllers.push_back(*entry);
         } else if (isOption(arg, QStringLiteral("--fault"))) {
             const auto text = value(arguments, i, QStringLiteral("--fault"), error);
             if (!text)
@@ -165,7 +165,7 @@ std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QStrin
     if (options.help)
         return options;
     if (options.controllers.empty())
-        options.controllers.push_back(ControllerSpec{1, 16, 1001});
+        options.controllers.push_back(ControllerOption{1, 16, 1001});
     std::set<uint8_t> seen;
     for (const auto& c : options.controllers) {
         if (!seen.insert(c.address).second) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 // One --controller ADDR[:MODEL[:SERIAL]] argument.
-struct ControllerSpec {
+struct ControllerOption {
     uint8_t address = 1;
     uint8_t modelCode = 16;
     uint16_t serialNumber = 0;
@@ -18,7 +18,7 @@ struct ControllerSpec {
 
 // What kestravo-sim was asked to simulate.
 struct SimOptions {
-    std::vector<ControllerSpec> controllers;
+    std::vector<ControllerOption> controllers;
     std::map<uint8_t, ControllerFault> faults;
     bool standardCrc = false;
     int paceBaud = 0;
@@ -30,7 +30,7 @@ struct SimOptions {
 // unknown device unless it is 16 or 17); SERIAL is 0..65535, optionally
 // written as the display text TRZx0123. Without a serial number the
 // controller gets 1000 + ADDR.
-std::optional<ControllerSpec> parseControllerSpec(const QString& text, QString* error);
+std::optional<ControllerOption> parseControllerOption(const QString& text, QString* error);
 
 // ADDR:KIND[,KIND...] with the kinds silent, bad-crc, standard-crc, exception,
 // garbage, wrong-address, delay=MS, split=MS; merged into `fault`.
