@@ -44,13 +44,7 @@ struct Program {
     std::unique_ptr<TMainForm> form;
 
     Program() {
-        QDir(folder.path()).mkpath(QStringLiteral("data"));
-        QFile gases(folder.filePath(QStringLiteral("data/gases.dat")));
-        if (gases.open(QIODevice::WriteOnly))
-            gases.write("\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n");
-        gases.close();
-        settings.values[QStringLiteral("Program Folder")] = folder.path() + QLatin1Char('/');
-        settings.values[QStringLiteral("Baudrate")] = QStringLiteral("19200");
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n");
         form = createProgramWindows(windows);
     }
 
