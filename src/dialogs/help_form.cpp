@@ -1,11 +1,13 @@
 #include "dialogs/help_form.h"
 
+#include "dialogs/help_browser.h"
 #include "support/program_folder.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
-#include <QWebEngineView>
+#include <QTimer>
 
 const QString TFrm__Help::HomePage = QStringLiteral("https://www.kestravo.example/");
 const QString TFrm__Help::IndexPage = QStringLiteral("help\\index.mht");
@@ -54,25 +56,48 @@ void TFrm__Help::Close1Click() {
     close();
 }
 
-QWebEngineView* TFrm__Help::ensureBrowser() {
+HelpBrowser* TFrm__Help::ensureBrowser() {
+    if (m_browser || m_unavailable)
+        return m_browser;
+    QString error;
+    m_browser = createHelpBrowser(this, error);
     if (!m_browser) {
-        m_browser = new QWebEngineView(this);
-        m_browser->setObjectName(QStringLiteral("Browser"));
-        connect(m_browser, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            if (!ok)
-                BrowserNavigateError();
-            emit pageFinished(ok);
-        });
-        setCentralWidget(m_browser);
+        m_unavailable = new QLabel(
+            QStringLiteral("The help pages cannot be shown: the help browser could not be "
+                           "loaded.\n\n%1")
+                .arg(error),
+            this);
+        m_unavailable->setObjectName(QStringLiteral("BrowserUnavailable"));
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setWordWrap(true);
+        m_unavailable->setMargin(24);
+        setCentralWidget(m_unavailable);
+        return nullptr;
     }
+    m_browser->widget()->setObjectName(QStringLiteral("Browser"));
+    m_browser->setLoadFinishedHandler([this](bool ok) {
+        if (!ok)
+            BrowserNavigateError();
+        emit pageFinished(ok);
+    });
+    setCentralWidget(m_browser->widget());
     return m_browser;
 }
 
 void TFrm__Help::showPage(const QString& target) {
-    QWebEngineView* browser = ensureBrowser();
-    browser->stop();
+    HelpBrowser* browser = ensureBrowser();
     m_lastAddress = addressFor(target);
-    browser->load(m_lastAddress);
+    if (!browser) {
+        // Without a browser every navigation fails, as quietly as a missing
+        // page; the window's text says why.
+        QTimer::singleShot(0, this, [this] {
+            BrowserNavigateError();
+            emit pageFinished(false);
+        });
+        return;
+    }
+    browser->stop();
+    browser->navigate(m_lastAddress);
 }
 
 void TFrm__Help::BrowserNavigateError() {

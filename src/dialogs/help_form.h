@@ -3,17 +3,20 @@
 #include <QMainWindow>
 #include <QUrl>
 
+class HelpBrowser;
 class QAction;
-class QWebEngineView;
+class QLabel;
 
 // The help window: the local help pages, the controller manual and the
 // maker's home page in an embedded browser. Its menu bar holds four commands
 // and no drop-down menus. Closing it only hides it; the main window's Help
 // command shows it again with the page it showed last.
 //
-// The browser is created at the first navigation, so the web engine does not
-// start with the program (it would double the start-up time); until then the
-// window is empty, which is how it opens the first time anyway.
+// The browser is created at the first navigation, loading the web engine's
+// module then, so the engine does not start with the program (it would more
+// than double the start-up time); until then the window is empty, which is
+// how it opens the first time anyway. When the module cannot be loaded the
+// window says so in place of the page, and every navigation fails quietly.
 class TFrm__Help : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,8 +26,9 @@ public:
 
     explicit TFrm__Help(QWidget* parent = nullptr);
 
-    // The browser; null until the first page is asked for.
-    QWebEngineView* Browser() const { return m_browser; }
+    // The browser; null until the first page is asked for, and when the
+    // browser module could not be loaded.
+    HelpBrowser* Browser() const { return m_browser; }
     // The address of the last navigation (empty before the first).
     QUrl lastAddress() const { return m_lastAddress; }
 
@@ -45,8 +49,9 @@ private:
     // Stops whatever is loading and shows the page at target.
     void showPage(const QString& target);
     void BrowserNavigateError();
-    QWebEngineView* ensureBrowser();
+    HelpBrowser* ensureBrowser();
 
-    QWebEngineView* m_browser = nullptr;
+    HelpBrowser* m_browser = nullptr;
+    QLabel* m_unavailable = nullptr; // shown instead when the module is missing
     QUrl m_lastAddress;
 };

@@ -96,9 +96,9 @@ int runMonitor(int argc, char** argv) {
     if (!parseCommandLine(arguments, options, exitCode))
         return exitCode;
 
-    // The web engine of the help window shares OpenGL contexts with the
-    // windows; this must be said before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Qt::AA_ShareOpenGLContexts is not set: the shared OpenGL context the
+    // help window's web engine needs is made when that engine is loaded
+    // (dialogs/help_browser.cpp), not at start-up.
     MonitorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // A port named on the command line joins the port lists, which the

@@ -9,7 +9,6 @@
 // it does in the running program.
 #define KESTRAVO_MONITOR_TEST_MAIN(TestObject)                                                     \
     int main(int argc, char** argv) {                                                              \
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                                \
         MonitorApplication app(argc, argv);                                                        \
         app.setQuitOnLastWindowClosed(false);                                                      \
         TestObject test;                                                                           \

@@ -4,6 +4,7 @@
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/help_browser.h"
 #include "dialogs/help_form.h"
 #include "support/program_folder.h"
 
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QtTest>
 
 namespace {
@@ -34,12 +34,38 @@ bool runCommand(TFrm__Help& help, const char* item) {
         return false;
     return finished.constLast().at(0).toBool();
 }
+// Whether the top left of the widget, where each help page has its header,
+// shows the header's navy.
+bool isDrawnInNavy(QWidget* widget) {
+    const QImage shot = widget->grab(QRect(0, 0, 40, 20)).toImage();
+    return !shot.isNull() && shot.pixelColor(20, 10) == QColor(0x00, 0x00, 0x80);
+}
 } // namespace
 
 class TestHelpAbout : public QObject {
     Q_OBJECT
 
 private slots:
+    // Runs first: once the browser module is loaded it stays loaded.
+    void missingBrowserModuleSaysSoInTheWindow() {
+        ScriptedPrompts prompts;
+        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        const QByteArray module = qgetenv("KESTRAVO_HELP_BROWSER");
+        qputenv("KESTRAVO_HELP_BROWSER", "/nonexistent/kestravo-help-browser.so");
+        TFrm__Help help;
+        help.show();
+        const bool loaded = runCommand(help, "UsingProgram1");
+        qputenv("KESTRAVO_HELP_BROWSER", module);
+        QVERIFY(!loaded);
+        QVERIFY(!help.Browser());
+        auto* text = help.findChild<QLabel*>("BrowserUnavailable");
+        QVERIFY(text);
+        QVERIFY(text->isVisible());
+        QVERIFY(text->text().startsWith(QStringLiteral("The help pages cannot be shown")));
+        QVERIFY(text->text().contains(QStringLiteral("/nonexistent/kestravo-help-browser.so")));
+        QCOMPARE(prompts.shown.size(), 0);
+    }
+
     void menuCommandLoadsItsPage_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
@@ -60,6 +86,8 @@ private slots:
         help.show();
         QVERIFY(runCommand(help, qPrintable(item)));
         QCOMPARE(help.Browser()->title(), title);
+        // The page is drawn, not only loaded: its header is navy.
+        QTRY_VERIFY_WITH_TIMEOUT(isDrawnInNavy(help.Browser()->widget()), 20000);
         QCOMPARE(prompts.shown.size(), 0);
     }
 
