@@ -4,7 +4,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
