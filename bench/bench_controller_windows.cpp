@@ -8,10 +8,10 @@
 // The GUI thread's CPU time leaves out the waits on the line by itself: a
 // thread blocked on the port uses no CPU.
 #include "common/sim_process.h"
-#include "controller/contr_frame.h"
-#include "controller/form_contr.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,28 +51,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    RSComm link;
-    link.setBaudRate(BaudRates::indexFromText(QStringLiteral("19200")));
+    ModbusLink link;
+    link.setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
     link.setPortName(sim.portPath());
     link.open();
 
     QMdiArea area;
     area.resize(1200, 1000);
     area.show();
-    QList<TFormContr*> windows;
+    QList<ControllerWindow*> windows;
     long ticks = 0;
     for (int a = 1; a <= WindowCount; ++a) {
-        auto* w = new TFormContr(link);
+        auto* w = new ControllerWindow(link);
         area.addSubWindow(w);
         w->ModbusAddress = uint8_t(a);
         w->Config = ControllerConfig::Default();
-        w->ConnectAction = 1;
-        w->RefreshDisplay();
+        w->connectAction = ConnectAction::Load;
+        w->refreshDisplay();
         w->show();
-        QObject::connect(w->Timer1, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(w->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
         windows << w;
     }
-    for (TFormContr* w : windows) {
+    for (ControllerWindow* w : windows) {
         w->setConnectToTargetChecked(true);
         if (!w->TargetConnected) {
             std::fprintf(stderr, "bench_controller_windows: window %d did not connect\n",
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     }
 
     long validTicks = 0;
-    for (TFormContr* w : windows)
-        QObject::connect(w->Timer1, &QTimer::timeout, [w, &validTicks] {
+    for (ControllerWindow* w : windows)
+        QObject::connect(w->pollTimer, &QTimer::timeout, [w, &validTicks] {
             // Counted after the window's own tick handler ran.
             if (w->ReadingsValid)
                 ++validTicks;

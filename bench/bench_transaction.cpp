@@ -4,7 +4,7 @@
 #include "common/frames.h"
 #include "common/pty_responder.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <QCoreApplication>
 
@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
 
     const Bytes reply = withCrc(hexBytes("01 04 08 03 E8 00 00 42 C8 00 00"));
     PtyResponder peer([&](const Bytes&) { return PtyAnswer{reply}; });
-    RSComm link;
-    link.setBaudRate(BaudRates::indexFromText("19200"));
+    ModbusLink link;
+    link.setBaudIndex(BaudRates::indexFromText("19200"));
     link.setPortName(peer.portPath());
     link.open();
 
@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        link.StartFrame(1);
-        link.AddByte(4);
-        link.AddWord(0);
-        link.AddWord(4);
-        link.AddCrc();
-        if (!link.SendFrame() || link.ReceiveReply() != RSComm::ReplyOk)
+        link.startFrame(1);
+        link.addByte(4);
+        link.addWord(0);
+        link.addWord(4);
+        link.addCrc();
+        if (!link.sendFrame() || link.receiveReply() != ReplyCheck::Ok)
             ++failures;
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

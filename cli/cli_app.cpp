@@ -5,8 +5,8 @@
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/baud_rates.h"
-#include "link/com_port_error.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
 
 #include <chrono>
 #include <functional>
@@ -170,10 +170,10 @@ Identified describe(const IdentifyResult& r, uint8_t address) {
 
 // Probes each address with the identification and the search's 100 ms
 // time-out (or the one given); lists what answered, in address order.
-void scan(RSComm& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
-    link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : ComPort::SearchReadTotalTimeoutMs);
+void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
+    link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : SerialPort::SearchReadTotalTimeoutMs);
     for (int a = first; a <= last && !stopRequested; ++a) {
-        const Identified id = describe(IdentifyController(link, uint8_t(a)), uint8_t(a));
+        const Identified id = describe(identifyController(link, uint8_t(a)), uint8_t(a));
         if (id.line.isEmpty())
             continue;
         out.result(JsonLine().add("address", a).add("line", id.line).add("addable", id.addable),
@@ -181,8 +181,8 @@ void scan(RSComm& link, Output& out, uint8_t first, uint8_t last, int timeoutMs)
     }
 }
 
-void identify(RSComm& link, Output& out, uint8_t a) {
-    const IdentifyResult r = IdentifyController(link, a);
+void identify(ModbusLink& link, Output& out, uint8_t a) {
+    const IdentifyResult r = identifyController(link, a);
     const Identified id = describe(r, a);
     JsonLine json;
     json.add("address", int(a)).add("outcome", id.outcome);
@@ -250,14 +250,14 @@ void printConfig(Output& out, uint8_t a, const ControllerConfig& c) {
                .arg(percentText(c.Setpoint() * 0.1, 1))
         << QStringLiteral("operation_mode: %1 (%2)")
                .arg(c.OperationMode())
-               .arg(OperationModeName(c.OperationMode()))
+               .arg(operationModeName(c.OperationMode()))
         << QStringLiteral("gas_name: %1").arg(c.GasName())
         << QStringLiteral("conversion_factor: %1").arg(JsonLine::number(c.ConversionFactor()))
-        << QStringLiteral("rise_time: %1 (%2)").arg(c.RiseTime()).arg(RiseTimeName(c.RiseTime()))
-        << QStringLiteral("range_index: %1 (%2)").arg(c.RangeIndex()).arg(RangeName(c.RangeIndex()))
+        << QStringLiteral("rise_time: %1 (%2)").arg(c.RiseTime()).arg(riseTimeName(c.RiseTime()))
+        << QStringLiteral("range_index: %1 (%2)").arg(c.RangeIndex()).arg(rangeName(c.RangeIndex()))
         << QStringLiteral("output_standard: %1 (%2)")
                .arg(c.OutputStandard())
-               .arg(OutputStandardName(c.OutputStandard()))
+               .arg(outputStandardName(c.OutputStandard()))
         << QStringLiteral("totalizer_enabled: %1").arg(c.TotalizerEnabled())
         << QStringLiteral("initial_calibration: %1").arg(c.InitialCalibration())
         << QStringLiteral("restore_last_state: %1").arg(c.RestoreLastState())
@@ -273,7 +273,7 @@ void printConfig(Output& out, uint8_t a, const ControllerConfig& c) {
                      .arg(s.Kind)
                      .arg(s.Level)
                      .arg(s.Time)
-                     .arg(StepModeName(s.Kind), percentText(s.Level * 0.1, 1))
+                     .arg(stepModeName(s.Kind), percentText(s.Level * 0.1, 1))
                      .arg(s.Time);
     }
     out.line(lines.join('\n'));
@@ -392,7 +392,7 @@ bool sleepInterruptibly(double seconds) {
 }
 
 // The command with checked arguments, run later on the open link.
-std::function<void(RSComm&, Output&)> prepare(const Options& o) {
+std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
     if (o.words.isEmpty())
         usage(QStringLiteral("no command (see --help)"));
     const QString command = o.words[0];
@@ -405,21 +405,21 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
         if (last < first)
             usage(QStringLiteral("scan: LAST is below FIRST"));
         const int timeoutMs = o.timeoutMs;
-        return [first, last, timeoutMs](RSComm& link, Output& out) {
+        return [first, last, timeoutMs](ModbusLink& link, Output& out) {
             scan(link, out, first, last, timeoutMs);
         };
     }
     if (command == QLatin1String("identify")) {
         const uint8_t a = onlyAddress(command, args);
-        return [a](RSComm& link, Output& out) { identify(link, out, a); };
+        return [a](ModbusLink& link, Output& out) { identify(link, out, a); };
     }
     if (command == QLatin1String("read-config")) {
         const uint8_t a = onlyAddress(command, args);
-        return [a, command](RSComm& link, Output& out) {
+        return [a, command](ModbusLink& link, Output& out) {
             ControllerConfig c;
-            const RequestOutcome r = ReadConfig(link, a, c);
+            const RequestOutcome r = readConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, RequestOutcomeText(r));
+                return out.failure(command, a, requestOutcomeText(r));
             printConfig(out, a, c);
         };
     }
@@ -430,46 +430,46 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
         std::vector<Change> changes;
         for (const QString& assignment : args.mid(1))
             changes.push_back(parseChange(assignment));
-        return [a, changes, command](RSComm& link, Output& out) {
+        return [a, changes, command](ModbusLink& link, Output& out) {
             ControllerConfig c;
-            RequestOutcome r = ReadConfig(link, a, c);
+            RequestOutcome r = readConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, QStringLiteral("reading: ") + RequestOutcomeText(r));
+                return out.failure(command, a, QStringLiteral("reading: ") + requestOutcomeText(r));
             for (const auto& change : changes)
                 change(c);
-            r = WriteConfig(link, a, c);
+            r = writeConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, QStringLiteral("writing: ") + RequestOutcomeText(r));
+                return out.failure(command, a, QStringLiteral("writing: ") + requestOutcomeText(r));
             out.done(a, QStringLiteral("configuration written"));
         };
     }
     if (command == QLatin1String("readings")) {
         const uint8_t a = onlyAddress(command, args);
-        return [a, command](RSComm& link, Output& out) {
+        return [a, command](ModbusLink& link, Output& out) {
             ControllerReadings readings;
-            const RequestOutcome r = ReadReadings(link, a, readings);
+            const RequestOutcome r = readReadings(link, a, readings);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, RequestOutcomeText(r));
+                return out.failure(command, a, requestOutcomeText(r));
             readingsLine(out, a, readings);
         };
     }
     if (command == QLatin1String("setpoint")) {
         const uint8_t a = onlyAddress(command, args, 1);
         const auto counts = int16_t(integer(args[1], 0, 1000, QStringLiteral("setpoint")));
-        return [a, counts, command](RSComm& link, Output& out) {
-            const RequestOutcome r = WriteSetpoint(link, a, counts);
+        return [a, counts, command](ModbusLink& link, Output& out) {
+            const RequestOutcome r = writeSetpoint(link, a, counts);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, RequestOutcomeText(r));
+                return out.failure(command, a, requestOutcomeText(r));
             out.done(a, QStringLiteral("setpoint %1").arg(percentText(counts * 0.1, 1)));
         };
     }
     if (command == QLatin1String("run") || command == QLatin1String("stop")) {
         const uint8_t a = onlyAddress(command, args);
         const bool run = command == QLatin1String("run");
-        return [a, run, command](RSComm& link, Output& out) {
-            const RequestOutcome r = RunStop(link, a, run);
+        return [a, run, command](ModbusLink& link, Output& out) {
+            const RequestOutcome r = sendRunStop(link, a, run);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, RequestOutcomeText(r));
+                return out.failure(command, a, requestOutcomeText(r));
             out.done(a, run ? QStringLiteral("RUN") : QStringLiteral("STOP"));
         };
     }
@@ -477,11 +477,11 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
         const uint8_t a = onlyAddress(command, args, 1);
         const QString what = args[1];
         if (what == QLatin1String("state")) {
-            return [a, command](RSComm& link, Output& out) {
+            return [a, command](ModbusLink& link, Output& out) {
                 bool paused = false;
-                const RequestOutcome r = ReadTotalizerState(link, a, paused);
+                const RequestOutcome r = readTotalizerState(link, a, paused);
                 if (r != RequestOutcome::Done)
-                    return out.failure(command, a, RequestOutcomeText(r));
+                    return out.failure(command, a, requestOutcomeText(r));
                 out.result(
                     JsonLine().add("address", int(a)).add("paused", paused),
                     QStringLiteral("%1: totalizer %2").arg(a).arg(paused ? "paused" : "counting"));
@@ -497,10 +497,10 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
         else
             usage(
                 QStringLiteral("totalizer takes state, pause, run or restart, not '%1'").arg(what));
-        return [a, sub, what, command](RSComm& link, Output& out) {
-            const RequestOutcome r = SendTotalizerCommand(link, a, sub);
+        return [a, sub, what, command](ModbusLink& link, Output& out) {
+            const RequestOutcome r = sendTotalizerCommand(link, a, sub);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, RequestOutcomeText(r));
+                return out.failure(command, a, requestOutcomeText(r));
             out.done(a, QStringLiteral("totalizer ") + what);
         };
     }
@@ -512,7 +512,7 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
             addresses.push_back(address(text));
         const double interval = o.interval;
         const long count = o.count;
-        return [addresses, interval, count, command](RSComm& link, Output& out) {
+        return [addresses, interval, count, command](ModbusLink& link, Output& out) {
             for (long round = 0; count == 0 || round < count; ++round) {
                 if (round > 0 && !sleepInterruptibly(interval))
                     break;
@@ -520,9 +520,9 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
                     if (stopRequested)
                         return;
                     ControllerReadings readings;
-                    const RequestOutcome r = ReadReadings(link, a, readings);
+                    const RequestOutcome r = readReadings(link, a, readings);
                     if (r != RequestOutcome::Done)
-                        out.failure(command, a, RequestOutcomeText(r));
+                        out.failure(command, a, requestOutcomeText(r));
                     else
                         readingsLine(out, a, readings);
                 }
@@ -535,9 +535,9 @@ std::function<void(RSComm&, Output&)> prepare(const Options& o) {
 } // namespace
 
 int run(const QStringList& arguments, FILE* out, FILE* err) {
-    std::function<void(RSComm&, Output&)> command;
+    std::function<void(ModbusLink&, Output&)> command;
     Options options;
-    int baudIndex = BaudRates::DefaultIndex;
+    int baudIndex = BaudRates::FallbackIndex;
     try {
         options = parse(arguments);
         if (options.help) {
@@ -558,9 +558,9 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
 
     Output output{out, err, options.json};
     try {
-        RSComm link;
+        ModbusLink link;
         link.setPortName(options.port);
-        link.setBaudRate(baudIndex);
+        link.setBaudIndex(baudIndex);
         if (options.timeoutMs)
             link.setReadTotalTimeoutConstant(options.timeoutMs);
         link.open();
@@ -568,7 +568,7 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
     } catch (const UsageError& e) {
         std::fprintf(err, "kestravo-cli: %s\n", e.what());
         return UsageOrPortError;
-    } catch (const EComPort& e) {
+    } catch (const PortError& e) {
         std::fprintf(err, "kestravo-cli: port %s: %s\n", qPrintable(options.port), e.what());
         return UsageOrPortError;
     }

@@ -1,9 +1,9 @@
 #include "sim/modbus_frame.h"
 
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 void appendCrc(Frame& frame, CrcOrder order) {
-    const uint16_t crc = RSComm::Crc16(frame.data(), static_cast<uint16_t>(frame.size()));
+    const uint16_t crc = ModbusLink::crc16(frame.data(), static_cast<uint16_t>(frame.size()));
     const auto hi = static_cast<uint8_t>(crc >> 8);
     const auto lo = static_cast<uint8_t>(crc & 0xFF);
     if (order == CrcOrder::HighFirst) {
@@ -18,7 +18,7 @@ void appendCrc(Frame& frame, CrcOrder order) {
 bool crcMatches(const uint8_t* data, size_t count, CrcOrder order) {
     if (count < 4 || count > 0xFFFF)
         return false;
-    const uint16_t crc = RSComm::Crc16(data, static_cast<uint16_t>(count - 2));
+    const uint16_t crc = ModbusLink::crc16(data, static_cast<uint16_t>(count - 2));
     const auto hi = static_cast<uint8_t>(crc >> 8);
     const auto lo = static_cast<uint8_t>(crc & 0xFF);
     const uint8_t first = data[count - 2];

@@ -157,7 +157,7 @@ double SimulatedController::riseRate() const {
 
 double SimulatedController::flowPerSecond(double value) const {
     // Flow ranges (unit sets 0 and 1) count in their own volume unit.
-    const Range_Data* range = rangeAt(m_config.RangeIndex());
+    const RangeRow* range = rangeAt(m_config.RangeIndex());
     if (!range || range->UnitSet > 1)
         return 0;
     // value is in hundredths of a percent; tenths / divisor = units per minute.

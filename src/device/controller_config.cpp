@@ -96,10 +96,10 @@ void ControllerConfig::setStep(int k, const SequenceStep& step) {
     setWord(at + 4, step.Time);
 }
 
-int DeviceIdentity::model() const {
+ControllerModel DeviceIdentity::model() const {
     if (Marker == KnownMarker && ModelCode == ModelQVT1TRZb)
-        return 1;
+        return ControllerModel::QVT1TRZb;
     if (Marker == KnownMarker && ModelCode == ModelQVT1TRZc2)
-        return 2;
-    return 255;
+        return ControllerModel::QVT1TRZc2;
+    return ControllerModel::Unknown;
 }

@@ -153,6 +153,10 @@ struct ControllerReadings {
     bool operator==(const ControllerReadings&) const = default;
 };
 
+// The models the program knows. The numbers are the identification's own
+// outcome codes, which the search and the command-line tool report.
+enum class ControllerModel { QVT1TRZb = 1, QVT1TRZc2 = 2, Unknown = 255 };
+
 // What a controller tells about itself in its identification reply.
 struct DeviceIdentity {
     static constexpr uint8_t ModelQVT1TRZb = 16;
@@ -164,8 +168,9 @@ struct DeviceIdentity {
     bool Running = false; // the running byte was 0xFF
     uint16_t SerialNumber = 0;
 
-    // 1 for QVT1TRZb, 2 for QVT1TRZc2, 255 for anything else.
-    int model() const;
+    // The model the identification names: a known marker with a known model
+    // code, anything else is an unknown device.
+    ControllerModel model() const;
 
     bool operator==(const DeviceIdentity&) const = default;
 };

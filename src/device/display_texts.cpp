@@ -7,7 +7,7 @@
 namespace {
 const QString Unknown = QStringLiteral("?");
 
-const Units_Data* rowOf(const ControllerConfig& config) {
+const UnitRow* rowOf(const ControllerConfig& config) {
     return unitsForRange(config.RangeIndex());
 }
 } // namespace
@@ -39,7 +39,7 @@ QString formatNumber(const char* format, double value) {
     return QString::fromLatin1(text);
 }
 
-std::optional<int> UnitsModeForDisplay(int displayIndex, const Units_Data& row) {
+std::optional<int> unitsModeForDisplay(int displayIndex, const UnitRow& row) {
     const int n = row.UnitChoices;
     if (displayIndex >= 0 && displayIndex < n)
         return displayIndex;
@@ -50,14 +50,14 @@ std::optional<int> UnitsModeForDisplay(int displayIndex, const Units_Data& row) 
     return std::nullopt;
 }
 
-std::optional<int> UnitsModeForDisplay(const ControllerConfig& config) {
-    const Units_Data* row = rowOf(config);
+std::optional<int> unitsModeForDisplay(const ControllerConfig& config) {
+    const UnitRow* row = rowOf(config);
     if (!row)
         return std::nullopt;
-    return UnitsModeForDisplay(config.DisplayUnits(), *row);
+    return unitsModeForDisplay(config.DisplayUnits(), *row);
 }
 
-QString UnitText(int unitsMode, const Units_Data& row) {
+QString unitText(int unitsMode, const UnitRow& row) {
     switch (unitsMode) {
     case UnitsEngineering:
         return QString::fromLatin1(row.ValueUnit);
@@ -71,7 +71,7 @@ QString UnitText(int unitsMode, const Units_Data& row) {
     return Unknown;
 }
 
-QString TotalUnitText(int unitsMode, const Units_Data& row) {
+QString totalUnitText(int unitsMode, const UnitRow& row) {
     switch (unitsMode) {
     case UnitsEngineering:
         return QString::fromLatin1(row.TotalUnit);
@@ -81,26 +81,26 @@ QString TotalUnitText(int unitsMode, const Units_Data& row) {
     return Unknown;
 }
 
-QString UnitText(int unitsMode, const ControllerConfig& config) {
-    const Units_Data* row = rowOf(config);
+QString unitText(int unitsMode, const ControllerConfig& config) {
+    const UnitRow* row = rowOf(config);
     if (row)
-        return UnitText(unitsMode, *row);
+        return unitText(unitsMode, *row);
     return unitsMode == UnitsPercent ? QStringLiteral("%")
            : unitsMode == UnitsVolts ? QStringLiteral("V")
                                      : Unknown;
 }
 
-QString TotalUnitText(int unitsMode, const ControllerConfig& config) {
-    const Units_Data* row = rowOf(config);
-    return row ? TotalUnitText(unitsMode, *row) : Unknown;
+QString totalUnitText(int unitsMode, const ControllerConfig& config) {
+    const UnitRow* row = rowOf(config);
+    return row ? totalUnitText(unitsMode, *row) : Unknown;
 }
 
-std::optional<QString> ValueText(double x, int unitsMode, const ControllerConfig& config) {
+std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig& config) {
     switch (unitsMode) {
     case UnitsEngineering:
     case UnitsFactor: {
-        const Range_Data* range = rangeAt(config.RangeIndex());
-        const Units_Data* row = rowOf(config);
+        const RangeRow* range = rangeAt(config.RangeIndex());
+        const UnitRow* row = rowOf(config);
         if (!range || !row)
             return Unknown;
         double value = x / static_cast<double>(range->Divisor);
@@ -118,9 +118,9 @@ std::optional<QString> ValueText(double x, int unitsMode, const ControllerConfig
     return std::nullopt;
 }
 
-std::optional<QString> TotalizerValueText(float t, int unitsMode, const ControllerConfig& config) {
-    const Range_Data* range = rangeAt(config.RangeIndex());
-    const Units_Data* row = rowOf(config);
+std::optional<QString> totalizerValueText(float t, int unitsMode, const ControllerConfig& config) {
+    const RangeRow* range = rangeAt(config.RangeIndex());
+    const UnitRow* row = rowOf(config);
     if (!range || !row)
         return Unknown;
     if (unitsMode < 0 || unitsMode >= row->UnitChoices)
@@ -131,43 +131,43 @@ std::optional<QString> TotalizerValueText(float t, int unitsMode, const Controll
     return formatNumber(range->UnitSet == 0 ? "%7.1f" : "%6.2f", value);
 }
 
-QString SetValueText(const ControllerValues& values, int unitsMode) {
+QString setpointValueText(const ControllerValues& values, int unitsMode) {
     if (!values.ConfigValid)
         return QStringLiteral("----");
     if (values.Config.OperationMode() == 2)
         return QStringLiteral("AUTO");
-    return ValueText(values.Config.Setpoint(), unitsMode, values.Config).value_or(Unknown);
+    return valueText(values.Config.Setpoint(), unitsMode, values.Config).value_or(Unknown);
 }
 
-QString ReadValueText(const ControllerValues& values, int unitsMode) {
+QString readingValueText(const ControllerValues& values, int unitsMode) {
     if (!values.ReadingsValid)
         return QStringLiteral("----");
-    return ValueText(values.Readings.MeasuredValue * 0.1, unitsMode, values.Config)
+    return valueText(values.Readings.MeasuredValue * 0.1, unitsMode, values.Config)
         .value_or(Unknown);
 }
 
-QString TotalizerText(const ControllerValues& values, int unitsMode) {
+QString totalizerText(const ControllerValues& values, int unitsMode) {
     if (!values.ReadingsValid)
         return QStringLiteral("-------");
-    return TotalizerValueText(values.Readings.Totalizer, unitsMode, values.Config)
+    return totalizerValueText(values.Readings.Totalizer, unitsMode, values.Config)
         .value_or(QStringLiteral("N/A"));
 }
 
-bool TotalizerShown(const ControllerConfig& config) {
+bool totalizerShown(const ControllerConfig& config) {
     if (config.TotalizerEnabled() != 1)
         return false;
-    const Range_Data* range = rangeAt(config.RangeIndex());
+    const RangeRow* range = rangeAt(config.RangeIndex());
     return !range || range->UnitSet < 2;
 }
 
-ControllerDisplayTexts ControllerWindowTexts(const ControllerValues& values) {
+ControllerDisplayTexts controllerWindowTexts(const ControllerValues& values) {
     const ControllerConfig& c = values.Config;
     const bool knownRange = rangeAt(c.RangeIndex()) != nullptr;
     // No units mode for the display index: shown as percent.
-    const int mode = UnitsModeForDisplay(c).value_or(UnitsPercent);
+    const int mode = unitsModeForDisplay(c).value_or(UnitsPercent);
 
     ControllerDisplayTexts t;
-    t.UnitCaption = knownRange ? UnitText(mode, c) : Unknown;
+    t.UnitCaption = knownRange ? unitText(mode, c) : Unknown;
 
     if (!values.ConfigValid) {
         t.SetpointPercent = t.SetpointValue = QStringLiteral("__._");
@@ -178,8 +178,8 @@ ControllerDisplayTexts ControllerWindowTexts(const ControllerValues& values) {
         t.SetpointPercent = formatNumber("%4.1f", s * 0.1);
         if (!knownRange)
             t.SetpointValue = Unknown;
-        else if (UnitsModeForDisplay(c))
-            t.SetpointValue = ValueText(s, mode, c).value_or(Unknown);
+        else if (unitsModeForDisplay(c))
+            t.SetpointValue = valueText(s, mode, c).value_or(Unknown);
         else
             t.SetpointValue = t.SetpointPercent;
     }
@@ -193,16 +193,16 @@ ControllerDisplayTexts ControllerWindowTexts(const ControllerValues& values) {
     t.ExternalInput = c.OperationMode() == 1 ? formatNumber("%4.2f", r.ExternalInput * 0.01)
                                              : QStringLiteral("__._");
     t.ReadingValue =
-        knownRange ? ValueText(r.MeasuredValue * 0.1, mode, c).value_or(Unknown) : Unknown;
-    if (!TotalizerShown(c))
+        knownRange ? valueText(r.MeasuredValue * 0.1, mode, c).value_or(Unknown) : Unknown;
+    if (!totalizerShown(c))
         t.Totalizer = QStringLiteral("nie dotyczy");
     else
-        t.Totalizer = TotalizerValueText(r.Totalizer, mode, c).value_or(QStringLiteral("????????"));
+        t.Totalizer = totalizerValueText(r.Totalizer, mode, c).value_or(QStringLiteral("????????"));
     return t;
 }
 
-uint8_t NextDisplayUnits(const ControllerConfig& config) {
-    const Units_Data* row = rowOf(config);
+uint8_t nextDisplayUnits(const ControllerConfig& config) {
+    const UnitRow* row = rowOf(config);
     const int next = config.DisplayUnits() + 1;
     if (!row || next > row->UnitChoices + 1)
         return 0;

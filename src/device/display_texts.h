@@ -46,19 +46,19 @@ QString formatNumber(const char* format, double value);
 // The units mode of a display unit index on a flow-unit row: below
 // UnitChoices that index (0, or 1 on flow rows), UnitChoices -> percent,
 // UnitChoices + 1 -> volts; anything else has no units mode.
-std::optional<int> UnitsModeForDisplay(int displayIndex, const Units_Data& row);
+std::optional<int> unitsModeForDisplay(int displayIndex, const UnitRow& row);
 // The same for a block's DisplayUnits and range (nothing for a range index
 // outside RangeTable).
-std::optional<int> UnitsModeForDisplay(const ControllerConfig& config);
+std::optional<int> unitsModeForDisplay(const ControllerConfig& config);
 
 // The value unit and totalizer unit texts of a units mode (0 to 3) on a row.
 // Totalizer units in modes 2 and 3 are "?".
-QString UnitText(int unitsMode, const Units_Data& row);
-QString TotalUnitText(int unitsMode, const Units_Data& row);
+QString unitText(int unitsMode, const UnitRow& row);
+QString totalUnitText(int unitsMode, const UnitRow& row);
 // The same for a block's range in the current flow-unit table; "?" in modes
 // 0 and 1 when the range index lies outside RangeTable.
-QString UnitText(int unitsMode, const ControllerConfig& config);
-QString TotalUnitText(int unitsMode, const ControllerConfig& config);
+QString unitText(int unitsMode, const ControllerConfig& config);
+QString totalUnitText(int unitsMode, const ControllerConfig& config);
 
 // A value x on the setpoint scale in units mode 0 to 3:
 //   0  x / D                       the range's format
@@ -68,37 +68,37 @@ QString TotalUnitText(int unitsMode, const ControllerConfig& config);
 //   3  x * 0.005 (output 0)        "%1.3f"
 //      x * 0.01 (any other)        "%2.2f"
 // Nothing for any other mode; "?" in modes 0 and 1 for an unknown range.
-std::optional<QString> ValueText(double x, int unitsMode, const ControllerConfig& config);
+std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig& config);
 
 // The totalizer t in a units mode below the range row's UnitChoices: t in
 // mode 0, t * k in mode 1, with "%7.1f" on millilitre ranges (UnitSet 0) and
 // "%6.2f" on every other. Nothing in other modes; "?" for an unknown range.
-std::optional<QString> TotalizerValueText(float t, int unitsMode, const ControllerConfig& config);
+std::optional<QString> totalizerValueText(float t, int unitsMode, const ControllerConfig& config);
 
 // The dump file's three texts of one controller in the dump's units mode.
-// SetValueText: "----" without a valid block, "AUTO" in operation mode 2,
-// else ValueText of the setpoint. ReadValueText: "----" without valid
-// readings, else ValueText of MeasuredValue * 0.1. TotalizerText: "-------"
+// setpointValueText: "----" without a valid block, "AUTO" in operation mode 2,
+// else valueText of the setpoint. readingValueText: "----" without valid
+// readings, else valueText of MeasuredValue * 0.1. totalizerText: "-------"
 // without valid readings, the totalizer text when the mode is below the
 // row's UnitChoices, else "N/A" (the dump does not look at TotalizerEnabled).
-QString SetValueText(const ControllerValues& values, int unitsMode);
-QString ReadValueText(const ControllerValues& values, int unitsMode);
-QString TotalizerText(const ControllerValues& values, int unitsMode);
+QString setpointValueText(const ControllerValues& values, int unitsMode);
+QString readingValueText(const ControllerValues& values, int unitsMode);
+QString totalizerText(const ControllerValues& values, int unitsMode);
 
 // Whether the controller window shows its totalizer row: TotalizerEnabled is
 // exactly 1 and the range is a flow range (UnitSet 0 or 1), or the range is
 // unknown (the row then shows "?").
-bool TotalizerShown(const ControllerConfig& config);
+bool totalizerShown(const ControllerConfig& config);
 
 // The controller window's texts. A field without a value is left as it was.
 struct ControllerDisplayTexts {
-    std::optional<QString> UnitCaption;   // the units button SBUnits
-    QString SetpointPercent;              // StaticText7
-    QString SetpointValue;                // StaticText12
-    QString ReadingPercent;               // StaticText2
-    std::optional<QString> ExternalInput; // StaticText14
-    QString ReadingValue;                 // StaticText13
-    QString Totalizer;                    // StaticText9
+    std::optional<QString> UnitCaption;   // the units button, "SBUnits"
+    QString SetpointPercent;              // "StaticText7"
+    QString SetpointValue;                // "StaticText12"
+    QString ReadingPercent;               // "StaticText2"
+    std::optional<QString> ExternalInput; // "StaticText14"
+    QString ReadingValue;                 // "StaticText13"
+    QString Totalizer;                    // "StaticText9"
 };
 
 // Unknown values (no valid block, no valid readings) show "__._" for the
@@ -112,8 +112,8 @@ struct ControllerDisplayTexts {
 // caption "%", the setpoint in percent with "%4.1f" and the reading in
 // percent with "%3.1f". It never leaves a stale reading under a stale
 // caption. The next press of the units button sets the index to 0.
-ControllerDisplayTexts ControllerWindowTexts(const ControllerValues& values);
+ControllerDisplayTexts controllerWindowTexts(const ControllerValues& values);
 
 // The units button: the display unit index after the block's DisplayUnits,
 // wrapping to 0 past UnitChoices + 1 (and on an unknown range).
-uint8_t NextDisplayUnits(const ControllerConfig& config);
+uint8_t nextDisplayUnits(const ControllerConfig& config);

@@ -8,10 +8,10 @@
 
 #include <optional>
 
-std::array<Gas_Data, GasCapacity> GasTable;
+std::array<GasEntry, GasCapacity> GasTable;
 int GasCount = 0;
 
-QString GasFileName(const QString& programFolder) {
+QString gasFileName(const QString& programFolder) {
 #ifdef Q_OS_WIN
     return programFolder + QStringLiteral("data\\gases.dat");
 #else
@@ -42,9 +42,9 @@ std::optional<QString> nextQuoted(const QString& text, qsizetype& at) {
 }
 } // namespace
 
-std::vector<Gas_Data> ReadGasEntries(const QByteArray& content) {
+std::vector<GasEntry> readGasEntries(const QByteArray& content) {
     const QString text = decoded(content);
-    std::vector<Gas_Data> entries;
+    std::vector<GasEntry> entries;
     qsizetype at = 0;
     while (entries.size() < GasCapacity) {
         const auto name = nextQuoted(text, at);
@@ -58,17 +58,17 @@ std::vector<Gas_Data> ReadGasEntries(const QByteArray& content) {
     return entries;
 }
 
-void LoadGasTable(const QString& programFolder) {
+void loadGasTable(const QString& programFolder) {
     GasTable.fill({});
     GasCount = 0;
-    const QString fileName = GasFileName(programFolder);
+    const QString fileName = gasFileName(programFolder);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         prompts().message(QStringLiteral("Error !!!"),
                           QStringLiteral("File not found:") + fileName);
         return;
     }
-    const std::vector<Gas_Data> entries = ReadGasEntries(file.readAll());
+    const std::vector<GasEntry> entries = readGasEntries(file.readAll());
     file.close();
     for (size_t n = 0; n < entries.size(); ++n)
         GasTable[n] = entries[n];

@@ -7,7 +7,7 @@
 #include <vector>
 
 // One gas of the gas table: its name and its conversion factor.
-struct Gas_Data {
+struct GasEntry {
     QString Name;
     float Factor = 0;
 };
@@ -16,12 +16,12 @@ inline constexpr int GasCapacity = 100;
 
 // The gas table, read once at start-up from the gas file; GasCount tells how
 // many leading entries are valid (0 until a load succeeds).
-extern std::array<Gas_Data, GasCapacity> GasTable;
+extern std::array<GasEntry, GasCapacity> GasTable;
 extern int GasCount;
 
 // The gas file below a program folder: the folder followed directly by
 // "data\gases.dat" (with '/' in place of '\' where that is the separator).
-QString GasFileName(const QString& programFolder);
+QString gasFileName(const QString& programFolder);
 
 // Reads the gas file text: a run of double-quoted strings taken in pairs,
 // name then factor; everything outside the quotes is skipped. CR LF counts
@@ -34,14 +34,14 @@ QString GasFileName(const QString& programFolder);
 //
 // Raises AppError "'<factor>' is not a valid floating point value" for the
 // first factor that does not convert.
-std::vector<Gas_Data> ReadGasEntries(const QByteArray& content);
+std::vector<GasEntry> readGasEntries(const QByteArray& content);
 
-// Fills GasTable and GasCount from GasFileName(programFolder). The table is
+// Fills GasTable and GasCount from gasFileName(programFolder). The table is
 // emptied first and filled only when the whole file has been read, so a load
 // that fails leaves GasCount 0.
 //  - File missing or unreadable: the message "File not found:" followed
 //    directly by the full file name, titled "Error !!!", through the prompts
 //    seam; no exception.
-//  - A factor that does not convert: AppError from ReadGasEntries, for the
+//  - A factor that does not convert: AppError from readGasEntries, for the
 //    general error handler.
-void LoadGasTable(const QString& programFolder);
+void loadGasTable(const QString& programFolder);

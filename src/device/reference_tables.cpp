@@ -1,7 +1,7 @@
 #include "device/reference_tables.h"
 
 namespace {
-const UnitTable* currentUnitTable = &NormalUnitTable;
+const UnitTable* unitTableInForce = &NormalUnitTable;
 
 template <typename Table> QString nameAt(const Table& table, int index) {
     if (index < 0 || index >= static_cast<int>(table.size()))
@@ -10,52 +10,52 @@ template <typename Table> QString nameAt(const Table& table, int index) {
 }
 } // namespace
 
-const UnitTable& CurrentUnitTable() {
-    return *currentUnitTable;
+const UnitTable& currentUnitTable() {
+    return *unitTableInForce;
 }
 
-void SelectStandardFlowUnits(bool standardFlow) {
-    currentUnitTable = standardFlow ? &StandardUnitTable : &NormalUnitTable;
+void selectStandardFlowUnits(bool standardFlow) {
+    unitTableInForce = standardFlow ? &StandardUnitTable : &NormalUnitTable;
 }
 
-bool StandardFlowUnitsSelected() {
-    return currentUnitTable == &StandardUnitTable;
+bool standardFlowUnitsSelected() {
+    return unitTableInForce == &StandardUnitTable;
 }
 
-const Range_Data* rangeAt(int index) {
+const RangeRow* rangeAt(int index) {
     if (index < 0 || index >= RangeCount)
         return nullptr;
     return &RangeTable[static_cast<size_t>(index)];
 }
 
-const Units_Data* unitsForRange(int rangeIndex) {
-    const Range_Data* range = rangeAt(rangeIndex);
+const UnitRow* unitsForRange(int rangeIndex) {
+    const RangeRow* range = rangeAt(rangeIndex);
     if (!range || range->UnitSet < 0 || range->UnitSet >= UnitSetCount)
         return nullptr;
-    return &CurrentUnitTable()[static_cast<size_t>(range->UnitSet)];
+    return &currentUnitTable()[static_cast<size_t>(range->UnitSet)];
 }
 
 QString unknownIndexText(int index) {
     return QStringLiteral("?%1").arg(index);
 }
 
-QString RangeName(int index) {
-    const Range_Data* range = rangeAt(index);
+QString rangeName(int index) {
+    const RangeRow* range = rangeAt(index);
     return range ? QString::fromLatin1(range->Name) : unknownIndexText(index);
 }
 
-QString RiseTimeName(int index) {
+QString riseTimeName(int index) {
     return nameAt(RiseTimeNames, index);
 }
 
-QString OperationModeName(int index) {
+QString operationModeName(int index) {
     return nameAt(OperationModeNames, index);
 }
 
-QString StepModeName(int index) {
+QString stepModeName(int index) {
     return nameAt(StepModeNames, index);
 }
 
-QString OutputStandardName(int index) {
+QString outputStandardName(int index) {
     return nameAt(OutputStandardNames, index);
 }

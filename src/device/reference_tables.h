@@ -13,7 +13,7 @@
 
 // One range of a controller, indexed by the block's RangeIndex, which is the
 // controller's own range code.
-struct Range_Data {
+struct RangeRow {
     const char* Name;   // as shown to the operator (at most 13 characters)
     const char* Format; // printf format of this range's engineering values
     int8_t UnitSet;     // row of the current flow-unit table
@@ -26,7 +26,7 @@ inline constexpr int RangeCount = 29;
 // (21, 22) follow the pressure rows. The divisors of rows 23 to 28 are the
 // single-precision values nearest to 750.075, 75.0075 and 7.50075, so those
 // ranges show 1.333, 13.33 and 133.3 at full scale.
-inline constexpr std::array<Range_Data, RangeCount> RangeTable = {{
+inline constexpr std::array<RangeRow, RangeCount> RangeTable = {{
     {"10 NmL/min", "%3.2f", 0, 100.0f}, {"20 NmL/min", "%3.2f", 0, 50.0f},
     {"50 NmL/min", "%3.2f", 0, 20.0f},  {"100 NmL/min", "%4.1f", 0, 10.0f},
     {"200 NmL/min", "%4.1f", 0, 5.0f},  {"500 NmL/min", "%4.1f", 0, 2.0f},
@@ -46,7 +46,7 @@ inline constexpr std::array<Range_Data, RangeCount> RangeTable = {{
 
 // One row of a flow-unit table, indexed by a range's UnitSet. "k*" reads as
 // "k times": k is the gas conversion factor, not a kilo prefix.
-struct Units_Data {
+struct UnitRow {
     const char* ValueUnit;       // setpoint and reading values
     const char* FactorValueUnit; // the same times the conversion factor
     const char* TotalUnit;       // the totalizer
@@ -55,7 +55,7 @@ struct Units_Data {
 };
 
 inline constexpr int UnitSetCount = 6;
-using UnitTable = std::array<Units_Data, UnitSetCount>;
+using UnitTable = std::array<UnitRow, UnitSetCount>;
 
 inline constexpr UnitTable NormalUnitTable = {{
     {"NmL/min", "k*mL/min", "NmL", "k*mL", 2},
@@ -78,9 +78,9 @@ inline constexpr UnitTable StandardUnitTable = {{
 
 // The flow-unit table in force: NormalUnitTable at start-up; the "Standard
 // Flow" menu item switches it. Not stored; every reader looks it up afresh.
-const UnitTable& CurrentUnitTable();
-void SelectStandardFlowUnits(bool standardFlow);
-bool StandardFlowUnitsSelected();
+const UnitTable& currentUnitTable();
+void selectStandardFlowUnits(bool standardFlow);
+bool standardFlowUnitsSelected();
 
 inline constexpr std::array<const char*, 4> RiseTimeNames = {"minimum", "1 V/s", "0.5 V/s",
                                                              "0.33 V/s"};
@@ -93,10 +93,10 @@ inline constexpr std::array<const char*, 2> OutputStandardNames = {"0 \u2026 5 V
                                                                    "0 \u2026 10 Vdc"};
 
 // The row of index, or nullptr when index lies outside the table.
-const Range_Data* rangeAt(int index);
+const RangeRow* rangeAt(int index);
 // The row of the current flow-unit table for a range index, or nullptr when
 // the range index lies outside RangeTable.
-const Units_Data* unitsForRange(int rangeIndex);
+const UnitRow* unitsForRange(int rangeIndex);
 
 // What is shown in place of a table text for an index outside its table: a
 // question mark and the raw number, e.g. "?31".
@@ -104,8 +104,8 @@ QString unknownIndexText(int index);
 
 // The table texts for an index from a block, or unknownIndexText() when the
 // index lies outside the table.
-QString RangeName(int index);
-QString RiseTimeName(int index);
-QString OperationModeName(int index);
-QString StepModeName(int index);
-QString OutputStandardName(int index);
+QString rangeName(int index);
+QString riseTimeName(int index);
+QString operationModeName(int index);
+QString stepModeName(int index);
+QString outputStandardName(int index);

@@ -2,7 +2,7 @@
 
 #include "device/config_registers.h"
 
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <cstring>
 
@@ -10,11 +10,11 @@ namespace {
 // Judges the reply in link.ReplyBuffer to a request of `function` sent to
 // `address`, after the link's own check (result `check`). minLength and
 // maxLength bound the reply length (with its CRC); 0 means no bound.
-RequestOutcome judgeReply(const RSComm& link, int check, uint8_t address, uint8_t function,
-                          int minLength = 0, int maxLength = 0) {
-    if (check == RSComm::ReplyBadAddress)
+RequestOutcome judgeReply(const ModbusLink& link, ReplyCheck check, uint8_t address,
+                          uint8_t function, int minLength = 0, int maxLength = 0) {
+    if (check == ReplyCheck::BadAddress)
         return RequestOutcome::BadAddress;
-    if (check != RSComm::ReplyOk)
+    if (check != ReplyCheck::Ok)
         return RequestOutcome::BadFrame;
     if (link.ReplyBuffer[0] != address)
         return RequestOutcome::WrongSlave;
@@ -29,28 +29,28 @@ RequestOutcome judgeReply(const RSComm& link, int check, uint8_t address, uint8_
 }
 
 // Sends the frame built in the link's transmit buffer and judges the reply.
-RequestOutcome exchange(RSComm& link, uint8_t address, uint8_t function, int minLength = 0,
+RequestOutcome exchange(ModbusLink& link, uint8_t address, uint8_t function, int minLength = 0,
                         int maxLength = 0) {
-    link.AddCrc();
-    if (!link.SendFrame())
+    link.addCrc();
+    if (!link.sendFrame())
         return RequestOutcome::SendFailed;
-    const int check = link.ReceiveReply();
+    const ReplyCheck check = link.receiveReply();
     return judgeReply(link, check, address, function, minLength, maxLength);
 }
 
-void startRequest(RSComm& link, uint8_t address, uint8_t function) {
-    link.StartFrame(address);
-    link.AddByte(function);
+void startRequest(ModbusLink& link, uint8_t address, uint8_t function) {
+    link.startFrame(address);
+    link.addByte(function);
 }
 
-uint16_t replyWord(const RSComm& link, int position) {
+uint16_t replyWord(const ModbusLink& link, int position) {
     const auto at = static_cast<size_t>(position);
     return static_cast<uint16_t>(link.ReplyBuffer[at] << 8 | link.ReplyBuffer[at + 1]);
 }
 
 } // namespace
 
-QString RequestOutcomeText(RequestOutcome outcome) {
+QString requestOutcomeText(RequestOutcome outcome) {
     switch (outcome) {
     case RequestOutcome::Done:
         return QStringLiteral("done");
@@ -74,12 +74,12 @@ QString RequestOutcomeText(RequestOutcome outcome) {
     return QStringLiteral("unknown outcome");
 }
 
-RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& config) {
+RequestOutcome readConfiguration(ModbusLink& link, uint8_t address, ControllerConfig& config) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionReadHolding);
-    link.AddWord(0);
-    link.AddWord(90);
+    link.addWord(0);
+    link.addWord(90);
     const RequestOutcome outcome =
         exchange(link, address, FunctionReadHolding, ConfigReplyLength, ConfigReplyLength);
     if (outcome == RequestOutcome::Done)
@@ -87,37 +87,38 @@ RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& confi
     return outcome;
 }
 
-RequestOutcome WriteConfig(RSComm& link, uint8_t address, const ControllerConfig& config) {
+RequestOutcome writeConfiguration(ModbusLink& link, uint8_t address,
+                                  const ControllerConfig& config) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     // Registers 0..82 only: the 14 bytes of registers 83..89 are never sent.
     const ConfigRegisters wire = registersFromConfig(config);
     startRequest(link, address, FunctionWriteMultiple);
-    link.AddWord(0);
-    link.AddWord(90);
-    link.AddByte(180);
+    link.addWord(0);
+    link.addWord(90);
+    link.addByte(180);
     for (int i = 0; i < ControllerConfig::UnsentAt; ++i)
-        link.AddByte(wire[static_cast<size_t>(i)]);
+        link.addByte(wire[static_cast<size_t>(i)]);
     return exchange(link, address, FunctionWriteMultiple);
 }
 
-RequestOutcome WriteSetpoint(RSComm& link, uint8_t address, int16_t setpoint) {
+RequestOutcome writeSetpoint(ModbusLink& link, uint8_t address, int16_t setpoint) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionWriteMultiple);
-    link.AddWord(0);
-    link.AddWord(1);
-    link.AddByte(2);
-    link.AddWord(setpoint);
+    link.addWord(0);
+    link.addWord(1);
+    link.addByte(2);
+    link.addWord(setpoint);
     return exchange(link, address, FunctionWriteMultiple);
 }
 
-RequestOutcome ReadReadings(RSComm& link, uint8_t address, ControllerReadings& readings) {
+RequestOutcome readReadings(ModbusLink& link, uint8_t address, ControllerReadings& readings) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionReadInput);
-    link.AddWord(0);
-    link.AddWord(4);
+    link.addWord(0);
+    link.addWord(4);
     const RequestOutcome outcome =
         exchange(link, address, FunctionReadInput, ReadingsReplyLength, ReadingsReplyLength);
     if (outcome != RequestOutcome::Done)
@@ -131,18 +132,18 @@ RequestOutcome ReadReadings(RSComm& link, uint8_t address, ControllerReadings& r
     return outcome;
 }
 
-bool SendPortConnectRequest(RSComm& link) {
+bool sendPortConnectRequest(ModbusLink& link) {
     if (!link.connected())
         return false;
     startRequest(link, 1, FunctionReadInput);
-    link.AddWord(0);
-    link.AddWord(1);
-    link.AddCrc();
-    return link.SendFrame();
+    link.addWord(0);
+    link.addWord(1);
+    link.addCrc();
+    return link.sendFrame();
 }
 
 namespace {
-DeviceIdentity decodeIdentity(const RSComm& link) {
+DeviceIdentity decodeIdentity(const ModbusLink& link) {
     DeviceIdentity id;
     id.ModelCode = link.ReplyBuffer[3];
     id.Marker = link.ReplyBuffer[4];
@@ -152,7 +153,7 @@ DeviceIdentity decodeIdentity(const RSComm& link) {
 }
 } // namespace
 
-RequestOutcome ReadIdentity(RSComm& link, uint8_t address, DeviceIdentity& identity) {
+RequestOutcome readIdentity(ModbusLink& link, uint8_t address, DeviceIdentity& identity) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionReportSlaveId);
@@ -163,19 +164,19 @@ RequestOutcome ReadIdentity(RSComm& link, uint8_t address, DeviceIdentity& ident
     return outcome;
 }
 
-RequestOutcome RunStop(RSComm& link, uint8_t address, bool run) {
+RequestOutcome sendRunStop(ModbusLink& link, uint8_t address, bool run) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionRunStop);
-    link.AddByte(run ? 1 : 0);
+    link.addByte(run ? 1 : 0);
     return exchange(link, address, FunctionRunStop);
 }
 
-RequestOutcome ReadTotalizerState(RSComm& link, uint8_t address, bool& paused) {
+RequestOutcome readTotalizerState(ModbusLink& link, uint8_t address, bool& paused) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionTotalizer);
-    link.AddByte(0);
+    link.addByte(0);
     const RequestOutcome outcome =
         exchange(link, address, FunctionTotalizer, TotalizerStateReplyMinLength);
     if (outcome == RequestOutcome::Done)
@@ -183,31 +184,31 @@ RequestOutcome ReadTotalizerState(RSComm& link, uint8_t address, bool& paused) {
     return outcome;
 }
 
-RequestOutcome SendTotalizerCommand(RSComm& link, uint8_t address, TotalizerCommand command) {
+RequestOutcome sendTotalizerCommand(ModbusLink& link, uint8_t address, TotalizerCommand command) {
     if (!link.connected())
         return RequestOutcome::NotConnected;
     startRequest(link, address, FunctionTotalizer);
-    link.AddByte(static_cast<uint8_t>(command));
+    link.addByte(static_cast<uint8_t>(command));
     return exchange(link, address, FunctionTotalizer);
 }
 
-IdentifyResult IdentifyController(RSComm& link, uint8_t address) {
+IdentifyResult identifyController(ModbusLink& link, uint8_t address) {
     IdentifyResult result;
     if (!link.connected())
         return result;
     startRequest(link, address, FunctionReportSlaveId);
-    link.AddCrc();
-    if (!link.SendFrame())
+    link.addCrc();
+    if (!link.sendFrame())
         return result;
-    const int check = link.ReceiveReply();
-    if (check != RSComm::ReplyOk) {
+    const ReplyCheck check = link.receiveReply();
+    if (check != ReplyCheck::Ok) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = check;
         return result;
     }
     if (link.ReplyBuffer[0] != address) {
         result.outcome = IdentifyResult::CheckFailed;
-        result.checkCode = RSComm::ReplyBadAddress;
+        result.checkCode = ReplyCheck::BadAddress;
         return result;
     }
     if (link.RxLength < IdentityReplyMinLength) {
@@ -216,7 +217,7 @@ IdentifyResult IdentifyController(RSComm& link, uint8_t address) {
     }
     if (link.ReplyBuffer[1] != FunctionReportSlaveId) {
         result.outcome = IdentifyResult::CheckFailed;
-        result.checkCode = RSComm::ReplyBadFrame;
+        result.checkCode = ReplyCheck::BadFrame;
         return result;
     }
     const DeviceIdentity id = decodeIdentity(link);

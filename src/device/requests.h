@@ -1,18 +1,17 @@
 #pragma once
 
 #include "device/controller_config.h"
+#include "link/modbus_link.h"
 
 #include <QString>
 
 #include <cstdint>
 
-class RSComm;
-
 // The requests the program sends to a controller, each one transaction of the
 // link: build, send, receive, check, decode. Each function first tests that
 // the port is open and returns its outcome; on any outcome but Done the
 // block, readings or identity given to it are left untouched. Failures of the
-// port itself (EComPort) are not caught here.
+// port itself (PortError) are not caught here.
 //
 // The link accepts any reply with a good CRC from any address 1..247. On top
 // of that check a reply counts only when it answers this request:
@@ -38,7 +37,7 @@ enum class RequestOutcome {
 };
 
 // A short English text of the outcome, e.g. for the command-line tool.
-QString RequestOutcomeText(RequestOutcome outcome);
+QString requestOutcomeText(RequestOutcome outcome);
 
 // Function codes.
 inline constexpr uint8_t FunctionReadHolding = 3;
@@ -57,7 +56,7 @@ inline constexpr int TotalizerStateReplyMinLength = 5;
 // Function 3, registers 0..89 (00 00 00 5A). The reply's positions 3..182
 // become the block: Setpoint from its two bytes (high first), the factor and
 // the step fields turned into host order, every other byte as it travels.
-RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& config);
+RequestOutcome readConfiguration(ModbusLink& link, uint8_t address, ControllerConfig& config);
 
 // Function 16, registers 0..89, byte count 180 (00 00 00 5A B4), then 166
 // data bytes: Setpoint, block bytes 2..19, the factor most significant byte
@@ -65,36 +64,37 @@ RequestOutcome ReadConfig(RSComm& link, uint8_t address, ControllerConfig& confi
 // byte first. Block bytes 166..179 (registers 83..89) are never sent, though
 // the quantity says 90 and the byte count 180: that is what the controllers
 // expect. The frame is 175 bytes with its CRC.
-RequestOutcome WriteConfig(RSComm& link, uint8_t address, const ControllerConfig& config);
+RequestOutcome writeConfiguration(ModbusLink& link, uint8_t address,
+                                  const ControllerConfig& config);
 
 // Function 16, register 0 only (00 00 00 01 02 hi lo).
-RequestOutcome WriteSetpoint(RSComm& link, uint8_t address, int16_t setpoint);
+RequestOutcome writeSetpoint(ModbusLink& link, uint8_t address, int16_t setpoint);
 
 // Function 4, input registers 0..3 (00 00 00 04).
-RequestOutcome ReadReadings(RSComm& link, uint8_t address, ControllerReadings& readings);
+RequestOutcome readReadings(ModbusLink& link, uint8_t address, ControllerReadings& readings);
 
 // The one request sent right after the port opens: function 4, register 0,
 // quantity 1, to slave address 1. Its reply is never read (the next
 // transaction's buffer clear throws it away). True when the frame was sent;
 // false when the port is not open or did not take the frame.
-bool SendPortConnectRequest(RSComm& link);
+bool sendPortConnectRequest(ModbusLink& link);
 
 // Function 17 (report slave ID), for polling and connecting: ModelCode,
 // Marker, Running and SerialNumber from reply positions 3, 4, 5 and 9-10
 // (positions a reply of 8 to 10 bytes does not reach read as 0).
-RequestOutcome ReadIdentity(RSComm& link, uint8_t address, DeviceIdentity& identity);
+RequestOutcome readIdentity(ModbusLink& link, uint8_t address, DeviceIdentity& identity);
 
 // Function 66 with one byte: 1 RUN, 0 STOP.
-RequestOutcome RunStop(RSComm& link, uint8_t address, bool run);
+RequestOutcome sendRunStop(ModbusLink& link, uint8_t address, bool run);
 
 // The totalizer commands of function 67 (sub-code 0 reads the state).
 enum class TotalizerCommand : uint8_t { Pause = 1, Run = 2, BackToStart = 3 };
 
 // Function 67 with 0: paused is set from reply position 2 (1 = paused, any
 // other value = counting).
-RequestOutcome ReadTotalizerState(RSComm& link, uint8_t address, bool& paused);
+RequestOutcome readTotalizerState(ModbusLink& link, uint8_t address, bool& paused);
 // Function 67 with 1 (pause), 2 (run) or 3 (back to start).
-RequestOutcome SendTotalizerCommand(RSComm& link, uint8_t address, TotalizerCommand command);
+RequestOutcome sendTotalizerCommand(ModbusLink& link, uint8_t address, TotalizerCommand command);
 
 // The identification of one address as the search needs it.
 struct IdentifyResult {
@@ -107,10 +107,10 @@ struct IdentifyResult {
         UnknownDevice = 255,
     };
     Outcome outcome = NotConnected;
-    // With CheckFailed: the link's code, 1 (ReplyBadAddress) or 3
-    // (ReplyBadFrame). A good frame from another slave address counts as 1,
-    // one of 8 bytes or more with another function code as 3.
-    int checkCode = 0;
+    // With CheckFailed: what the link's check found (BadAddress or BadFrame).
+    // A good frame from another slave address counts as BadAddress,
+    // one of 8 bytes or more with another function code as BadFrame.
+    ReplyCheck checkCode = ReplyCheck::Ok;
     // With the model outcomes and UnknownDevice: positions 9-10 of the reply
     // (0 from positions an 8- to 10-byte reply does not reach).
     uint16_t SerialNumber = 0;
@@ -119,4 +119,4 @@ struct IdentifyResult {
     DeviceIdentity Identity;
 };
 
-IdentifyResult IdentifyController(RSComm& link, uint8_t address);
+IdentifyResult identifyController(ModbusLink& link, uint8_t address);

@@ -1,6 +1,6 @@
 #include "dialogs/about_dialog.h"
 
-#include "dialogs/help_form.h"
+#include "dialogs/help_window.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -14,9 +14,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-const QString TDlg_About::Version = QStringLiteral("Version 2.0.1B (2016)");
+const QString AboutDialog::Version = QStringLiteral("Version 2.0.1B (2016)");
 
-TDlg_About::TDlg_About(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TDlg_About"));
     setWindowTitle(QStringLiteral("About"));
 
@@ -44,7 +44,7 @@ TDlg_About::TDlg_About(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(Version, this);
     version->setObjectName(QStringLiteral("Label1"));
 
-    m_link = new QLabel(TFrm__Help::HomePage, this);
+    m_link = new QLabel(HelpWindow::HomePage, this);
     m_link->setObjectName(QStringLiteral("Label3"));
     QFont linkFont = m_link->font();
     linkFont.setBold(true);
@@ -86,21 +86,21 @@ TDlg_About::TDlg_About(QWidget* parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool TDlg_About::eventFilter(QObject* watched, QEvent* event) {
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_link && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Label3Click();
+        openHomePage();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TDlg_About::Label3Click() {
+void AboutDialog::openHomePage() {
     // A failure to start the browser is not reported.
-    QDesktopServices::openUrl(QUrl(TFrm__Help::HomePage));
+    QDesktopServices::openUrl(QUrl(HelpWindow::HomePage));
 }
 
-QPixmap TDlg_About::picture(const QSize& size) {
+QPixmap AboutDialog::picture(const QSize& size) {
     // A flow controller on a gas line under a navy sky: the body with its
     // display, the pipe running through it and the flow arrow.
     QPixmap pixmap(size);

@@ -8,17 +8,17 @@ namespace {
 // display.
 void takeBack(const EditedController& window, const ControllerConfig& block,
               const uint8_t* address) {
-    if (window.MarkUnsentChanges)
-        window.MarkUnsentChanges();
+    if (window.markUnsentChanges)
+        window.markUnsentChanges();
     window.Config = block;
     if (address)
         window.ModbusAddress = *address;
-    if (window.RefreshDisplay)
-        window.RefreshDisplay();
+    if (window.refreshDisplay)
+        window.refreshDisplay();
 }
 } // namespace
 
-bool EditControllerConfiguration(TDlg_ContrConf& dialog, const EditedController& window) {
+bool editControllerConfiguration(ControllerConfigDialog& dialog, const EditedController& window) {
     dialog.WorkingBlock = window.Config;
     dialog.WorkingAddress = window.ModbusAddress;
     if (dialog.exec() != QDialog::Accepted)
@@ -27,7 +27,7 @@ bool EditControllerConfiguration(TDlg_ContrConf& dialog, const EditedController&
     return true;
 }
 
-bool EditControllerSequence(TDlg_ProgSeq& dialog, const EditedController& window) {
+bool editControllerSequence(SequenceDialog& dialog, const EditedController& window) {
     dialog.WorkingBlock = window.Config;
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -35,7 +35,7 @@ bool EditControllerSequence(TDlg_ProgSeq& dialog, const EditedController& window
     return true;
 }
 
-std::optional<NewController> AskNewController(TDlg_ContrConf& dialog) {
+std::optional<NewController> askNewController(ControllerConfigDialog& dialog) {
     dialog.WorkingBlock = ControllerConfig::Default();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

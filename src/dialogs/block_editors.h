@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-class TDlg_ContrConf;
-class TDlg_ProgSeq;
+class ControllerConfigDialog;
+class SequenceDialog;
 
 // How the block editors are called. The dialogs edit copies only: the block
 // (and address) are copied in, the dialog is shown modally, and only OK
@@ -18,21 +18,21 @@ class TDlg_ProgSeq;
 struct EditedController {
     ControllerConfig& Config;
     uint8_t& ModbusAddress;
-    std::function<void()> MarkUnsentChanges;
-    std::function<void()> RefreshDisplay;
+    std::function<void()> markUnsentChanges;
+    std::function<void()> refreshDisplay;
 };
 
 // CONFIG: the window's block and address into the configuration dialog;
 // after OK the window is marked as having unsent changes, gets the block and
 // the address back and refreshes its display. True after OK; after Cancel
 // the window is untouched.
-bool EditControllerConfiguration(TDlg_ContrConf& dialog, const EditedController& window);
+bool editControllerConfiguration(ControllerConfigDialog& dialog, const EditedController& window);
 
 // SEQ: the window's block into the sequence dialog; after OK (also without
 // any change) the window is marked as having unsent changes, gets all 180
 // bytes back and refreshes its display. The address is not touched. True
 // after OK; after Cancel the window is untouched.
-bool EditControllerSequence(TDlg_ProgSeq& dialog, const EditedController& window);
+bool editControllerSequence(SequenceDialog& dialog, const EditedController& window);
 
 // A controller about to be added: its starting block and address.
 struct NewController {
@@ -43,4 +43,4 @@ struct NewController {
 // Add: the default block and the address the dialog last held (1 at first)
 // into the configuration dialog. After OK, the block and address the new
 // window is to be created from; nothing after Cancel (no window is made).
-std::optional<NewController> AskNewController(TDlg_ContrConf& dialog);
+std::optional<NewController> askNewController(ControllerConfigDialog& dialog);

@@ -6,7 +6,7 @@
 
 class QPushButton;
 class QTableWidget;
-class TDlg_SeqPar;
+class StepParametersDialog;
 
 // "Sequence Programming": edits the setpoint sequence of one controller in a
 // copy of its configuration block. The caller copies the block into
@@ -14,27 +14,27 @@ class TDlg_SeqPar;
 // OK only (dialogs/block_editors.h). Only the step count (block byte 45) and
 // the step records change; the records after the count keep whatever they
 // held.
-class TDlg_ProgSeq : public QDialog {
+class SequenceDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int MaxSteps = ControllerConfig::StepCapacity;
 
     // Creates its Step Parameters dialog with it.
-    explicit TDlg_ProgSeq(QWidget* parent = nullptr);
+    explicit SequenceDialog(QWidget* parent = nullptr);
 
     ControllerConfig WorkingBlock;
 
-    TDlg_SeqPar* Dlg_SeqPar;
-    QTableWidget* LB_Steps;
-    QPushButton* Button1; // Add Step ...
-    QPushButton* Button5; // Edit Step ...
-    QPushButton* Button2; // Delete Step
-    QPushButton* Button3; // up
-    QPushButton* Button4; // down
-    QPushButton* Button6; // Load ...
-    QPushButton* Button7; // Save ...
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
+    StepParametersDialog* stepDialog;
+    QTableWidget* stepList;
+    QPushButton* addStepButton;    // Add Step ...
+    QPushButton* editStepButton;   // Edit Step ...
+    QPushButton* deleteStepButton; // Delete Step
+    QPushButton* moveUpButton;     // up
+    QPushButton* moveDownButton;   // down
+    QPushButton* loadButton;       // Load ...
+    QPushButton* saveButton;       // Save ...
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
     // The selected row, -1 when none.
     int selectedRow() const;
@@ -42,14 +42,14 @@ public:
 public slots:
     // A block from a controller may report more steps than the block holds:
     // the working copy's count is cut to 20. No row is selected afterwards.
-    void FormShow();
-    void Button1Click(); // add a step at the end
-    void Button5Click(); // edit the selected step (also a double click)
-    void Button2Click(); // delete the selected step
-    void Button3Click(); // move the selected step up
-    void Button4Click(); // move the selected step down
-    void Button6Click(); // load the sequence from a file
-    void Button7Click(); // save the sequence into a file
+    void showWorkingCopy();
+    void addStep();      // add a step at the end
+    void editStep();     // edit the selected step (also a double click)
+    void deleteStep();   // delete the selected step
+    void moveStepUp();   // move the selected step up
+    void moveStepDown(); // move the selected step down
+    void loadSequence(); // load the sequence from a file
+    void saveSequence(); // save the sequence into a file
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,24 +13,24 @@ class QSpinBox;
 
 // "Step Parameters": one step of a setpoint sequence. The sequence dialog
 // presets the controls, shows it modally and reads the controls after OK.
-class TDlg_SeqPar : public QDialog {
+class StepParametersDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TDlg_SeqPar(QWidget* parent = nullptr);
+    explicit StepParametersDialog(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QComboBox* CBStepMode; // list position = step kind
-    QLabel* Label2;
-    QScrollBar* SBLevel; // tenths of a percent, 0 to 1000
-    QLineEdit* EDLevel;  // the level in percent, read-only
-    QLabel* Label3;
-    QSpinBox* SpinStepTime; // seconds, 1 to 65535
-    QPushButton* OKBtn;
-    QPushButton* CancelBtn;
+    QLabel* kindCaption;
+    QComboBox* kindBox; // list position = step kind
+    QLabel* levelCaption;
+    QScrollBar* levelBar; // tenths of a percent, 0 to 1000
+    QLineEdit* levelEdit; // the level in percent, read-only
+    QLabel* periodCaption;
+    QSpinBox* periodSpin; // seconds, 1 to 65535
+    QPushButton* okButton;
+    QPushButton* cancelButton;
 
-    // Sets the controls from step: CBStepMode to its kind (no entry for a
-    // kind the list does not hold), SBLevel and EDLevel to its level,
-    // SpinStepTime to its time.
+    // Sets the controls from step: kindBox to its kind (no entry for a
+    // kind the list does not hold), levelBar and levelEdit to its level,
+    // periodSpin to its time.
     void presetStep(const SequenceStep& step);
     // Reads the controls into step: kind (kept when no entry is chosen),
     // level and time.
@@ -38,5 +38,5 @@ public:
 
 public slots:
     // Shows the scroll bar's position times 0.1 with one decimal and a point.
-    void SBLevelChange();
+    void showLevel();
 };

@@ -29,7 +29,7 @@ constexpr std::array<BaudEntry, BaudRates::Count> Entries{{
 }};
 
 int clampIndex(int index) {
-    return (index >= 0 && index < BaudRates::Count) ? index : BaudRates::DefaultIndex;
+    return (index >= 0 && index < BaudRates::Count) ? index : BaudRates::FallbackIndex;
 }
 } // namespace
 
@@ -55,7 +55,7 @@ int indexFromText(const QString& value) {
         if (value.compare(QLatin1String(Entries[i].text), Qt::CaseInsensitive) == 0)
             return i;
     }
-    return DefaultIndex;
+    return FallbackIndex;
 }
 
 } // namespace BaudRates

@@ -11,13 +11,19 @@ namespace BaudRates {
 
 constexpr int Count = 16;
 constexpr int CustomIndex = 0;
-constexpr int DefaultIndex = 7; // "9600": the answer for a text naming no entry
+// "19200": the line speed when the settings store names none, the speed the
+// controllers leave the factory with.
+constexpr int StartIndex = 9;
+// "9600": the speed of a port before one is set, and what a text or an
+// index naming no entry of the list stands for.
+constexpr int FallbackIndex = 7;
 
 QString text(int index);
 int32_t rate(int index);
 QStringList texts();
 
-// First entry equal to the text, ignoring letter case; entry 7 otherwise.
+// First entry equal to the text, ignoring letter case; FallbackIndex
+// otherwise.
 int indexFromText(const QString& text);
 
 } // namespace BaudRates

@@ -1,6 +1,6 @@
 #include "link/qt_serial_backend.h"
 
-#include "link/com_port_error.h"
+#include "link/port_error.h"
 
 #include <QElapsedTimer>
 
@@ -23,7 +23,7 @@ void QtSerialBackend::fail(int code) {
     if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
         m_port.close();
     m_port.clearError();
-    throw EComPort(code, number);
+    throw PortError(code, number);
 }
 
 void QtSerialBackend::open(const LineSettings& s) {
@@ -34,7 +34,7 @@ void QtSerialBackend::open(const LineSettings& s) {
     if (!m_port.open(QIODevice::ReadWrite)) {
         const int number = errorNumber();
         m_port.clearError();
-        throw EComPort(EComPort::OpenFailed, number);
+        throw PortError(PortError::OpenFailed, number);
     }
     const bool lineOk = m_port.setBaudRate(s.baudRate) && m_port.setDataBits(QSerialPort::Data8) &&
                         m_port.setStopBits(QSerialPort::TwoStop) &&
@@ -44,7 +44,7 @@ void QtSerialBackend::open(const LineSettings& s) {
         const int number = errorNumber();
         m_port.close();
         m_port.clearError();
-        throw EComPort(EComPort::SetStateFailed, number);
+        throw PortError(PortError::SetStateFailed, number);
     }
     // RTS and DTR inactive. A pseudo-terminal has no modem lines and refuses
     // both calls; the line works all the same.
@@ -66,17 +66,17 @@ bool QtSerialBackend::isOpen() const {
 
 void QtSerialBackend::clear() {
     if (!m_port.isOpen())
-        throw EComPort(EComPort::ClearFailed, 0);
+        throw PortError(PortError::ClearFailed, 0);
     if (!m_port.clear(QSerialPort::AllDirections))
-        fail(EComPort::ClearFailed);
+        fail(PortError::ClearFailed);
 }
 
 int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs) {
     if (!m_port.isOpen())
-        throw EComPort(EComPort::WriteFailed, 0);
+        throw PortError(PortError::WriteFailed, 0);
     const qint64 queued = m_port.write(reinterpret_cast<const char*>(data), count);
     if (queued < 0)
-        fail(EComPort::WriteFailed);
+        fail(PortError::WriteFailed);
     QElapsedTimer timer;
     timer.start();
     while (m_port.bytesToWrite() > 0) {
@@ -89,7 +89,7 @@ int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs) {
                 break;
             }
             if (m_port.error() != QSerialPort::NoError)
-                fail(EComPort::WriteFailed);
+                fail(PortError::WriteFailed);
         }
     }
     return static_cast<int>(queued - m_port.bytesToWrite());
@@ -97,7 +97,7 @@ int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs) {
 
 int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) {
     if (!m_port.isOpen())
-        throw EComPort(EComPort::ReadFailed, 0);
+        throw PortError(PortError::ReadFailed, 0);
     QElapsedTimer timer;
     timer.start();
     int received = 0;
@@ -106,7 +106,7 @@ int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int interv
             const qint64 n =
                 m_port.read(reinterpret_cast<char*>(buffer) + received, maxCount - received);
             if (n < 0)
-                fail(EComPort::ReadFailed);
+                fail(PortError::ReadFailed);
             received += static_cast<int>(n);
             continue;
         }
@@ -125,7 +125,7 @@ int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int interv
                     break;
                 continue;
             }
-            fail(EComPort::ReadFailed);
+            fail(PortError::ReadFailed);
         }
     }
     return received;
@@ -135,5 +135,5 @@ void QtSerialBackend::setBaudRate(int32_t baudRate) {
     if (!m_port.isOpen())
         return;
     if (!m_port.setBaudRate(baudRate))
-        fail(EComPort::SetStateFailed);
+        fail(PortError::SetStateFailed);
 }

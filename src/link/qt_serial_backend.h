@@ -21,7 +21,7 @@ public:
     void setBaudRate(int32_t baudRate) override;
 
 private:
-    // Raises EComPort with the code; a device that is gone is closed first.
+    // Raises PortError with the code; a device that is gone is closed first.
     [[noreturn]] void fail(int code);
     int errorNumber() const;
 

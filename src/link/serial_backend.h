@@ -15,7 +15,7 @@ struct LineSettings {
 };
 
 // The operating system's serial port as the link needs it. Every failure is
-// raised as EComPort with the code of the operation. A backend that finds its
+// raised as PortError with the code of the operation. A backend that finds its
 // device gone (unplugged adapter, closed pseudo-terminal) closes itself before
 // raising, so later senders find the port closed instead of failing again.
 class SerialBackend {

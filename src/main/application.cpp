@@ -1,5 +1,6 @@
 #include "main/application.h"
 
+#include "support/error_boundary.h"
 #include "support/prompts.h"
 
 #include <QtDebug>
@@ -11,9 +12,18 @@ bool errorBoxOpen = false;
 MonitorApplication::MonitorApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(Title));
     setApplicationDisplayName(QString::fromLatin1(Title));
+    // Errors caught at the handlers' own boundaries come here.
+    setErrorHandler([](const QString& text) { showGeneralError(text); });
+}
+
+MonitorApplication::~MonitorApplication() {
+    setErrorHandler({});
 }
 
 bool MonitorApplication::notify(QObject* receiver, QEvent* event) {
+    // The last resort: every handler that can raise an error catches it at its
+    // own boundary (support/error_boundary.h); anything else still ends here
+    // and never unwinds through the event dispatch.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

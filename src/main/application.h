@@ -4,17 +4,20 @@
 
 #include <exception>
 
-// The application object. Its notify() is the general error handler: an
-// error that escapes an event handler (a serial port failure, a file that
-// cannot be written, a number that does not convert) ends that handler only.
-// Its text is shown in an error box titled with the application title, and
-// the program goes on. Exceptions never unwind through Qt's event dispatch.
+// The application object. It installs the general error handler: an error
+// raised in a handler (a serial port failure, a file that cannot be written,
+// a number that does not convert) ends that handler only, is caught at the
+// handler's boundary (support/error_boundary.h), and its text is shown in an
+// error box titled with the application title; the program goes on. Its
+// notify() catches whatever still escapes a handler, as a last resort, so
+// exceptions never unwind through Qt's event dispatch.
 class MonitorApplication : public QApplication {
     Q_OBJECT
 public:
     static constexpr const char* Title = "KESTRAVO Monitor";
 
     MonitorApplication(int& argc, char** argv);
+    ~MonitorApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-class TDlg_About;
-class TDlg_ContrConf;
-class TDlg_ProgSeq;
-class TDlg_SerParam;
-class TFrm__Help;
-class TMainForm;
+class AboutDialog;
+class ControllerConfigDialog;
+class SequenceDialog;
+class SerialPortDialog;
+class HelpWindow;
+class MainWindow;
 
 // The program's windows. Each is created once, at start-up, in the order of
 // the fields below, and lives until the program ends: dialogs are shown and
@@ -18,16 +18,15 @@ class TMainForm;
 //
 // Every window after the main one is a child of it and is destroyed with it.
 struct ProgramWindows {
-    TMainForm* MainForm = nullptr;           // 1. the main window
-    TDlg_ContrConf* Dlg_ContrConf = nullptr; // 2. Configure Controller Parameters
-    TDlg_SerParam* Dlg_SerParam = nullptr;   // 3. Serial Port Parameters
-    TDlg_About* Dlg_About = nullptr;         // 4. About
-                                             // 5. TDlg_Search: Find Active Controllers
-    TFrm__Help* Frm__Help = nullptr;         // 6. the help window
-                                             // 7. TDlg_SeqPar: Step Parameters
-                                             // 8. TDlg_Dump: dump settings
-    TDlg_ProgSeq* Dlg_ProgSeq = nullptr;     // 9. Sequence Programming
+    MainWindow* mainWindow = nullptr;
+    ControllerConfigDialog* configDialog = nullptr; // "Configure Controller Parameters"
+    SerialPortDialog* serialPortDialog = nullptr;   // "Serial Port Parameters"
+    AboutDialog* aboutDialog = nullptr;
+    // The search dialog ("Find Active Controllers") comes here.
+    HelpWindow* helpWindow = nullptr;
+    // The dump settings dialog (it reads ProgramFolder) comes here.
+    SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog
 };
 
 // Creates every window in the order above; the caller owns the main window.
-std::unique_ptr<TMainForm> createProgramWindows(ProgramWindows& windows);
+std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows);

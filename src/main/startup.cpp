@@ -1,10 +1,10 @@
 #include "main/startup.h"
 
+#include "link/modbus_link.h"
 #include "link/port_list.h"
-#include "link/rs_comm.h"
 #include "main/application.h"
 #include "main/dialog_file_chooser.h"
-#include "main/main_form.h"
+#include "main/main_window.h"
 #include "main/message_box_prompts.h"
 #include "main/program_windows.h"
 
@@ -113,15 +113,15 @@ int runMonitor(int argc, char** argv) {
     int result = 0;
     try {
         ProgramWindows windows;
-        std::unique_ptr<TMainForm> mainForm = createProgramWindows(windows);
+        std::unique_ptr<MainWindow> mainWindow = createProgramWindows(windows);
         if (!options.port.isEmpty()) {
-            mainForm->link().setPortName(options.port);
-            mainForm->selectPortInBox();
+            mainWindow->link().setPortName(options.port);
+            mainWindow->selectPortInBox();
         }
         // The event loop runs until the main window has closed.
-        QObject::connect(mainForm.get(), &TMainForm::closed, &app, &QCoreApplication::quit,
+        QObject::connect(mainWindow.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        mainForm->show();
+        mainWindow->show();
         armStartupProbe(sinceStart);
         result = app.exec();
     } catch (const std::exception& error) {

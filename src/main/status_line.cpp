@@ -33,6 +33,10 @@ protected:
 };
 } // namespace
 
+const QString StatusLine::NoConnection = QStringLiteral("No connection");
+const QString StatusLine::ConnectionOk = QStringLiteral("Connection OK");
+const QString StatusLine::ConnectionError = QStringLiteral("Connection Error");
+
 StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusLine"));
     auto* row = new PanelRow(this);

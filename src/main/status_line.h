@@ -15,6 +15,11 @@ public:
     enum Panel { HintPanel = 0, ConnectionPanel = 1, DumpPanel = 2 };
     static constexpr std::array<int, 3> PanelWidths{300, 100, 500};
 
+    // The texts of the connection panel.
+    static const QString NoConnection;
+    static const QString ConnectionOk;
+    static const QString ConnectionError;
+
     explicit StatusLine(QWidget* parent = nullptr);
 
     QString panelText(int panel) const;

@@ -15,7 +15,7 @@ enum Kind {
     AddController,
     DeleteController,
     Search,
-    ConnectToTarget,
+    connectToTarget,
     PortConnect,
     PortDisconnect,
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +25,7 @@ inline QString hexText(const Bytes& bytes) {
 
 // The frame with its CRC appended as the controllers do: high byte first.
 inline Bytes withCrc(Bytes frame) {
-    const uint16_t crc = RSComm::Crc16(frame.data(), static_cast<uint16_t>(frame.size()));
+    const uint16_t crc = ModbusLink::crc16(frame.data(), static_cast<uint16_t>(frame.size()));
     frame.push_back(static_cast<uint8_t>(crc >> 8));
     frame.push_back(static_cast<uint8_t>(crc & 0xFF));
     return frame;
@@ -33,12 +33,12 @@ inline Bytes withCrc(Bytes frame) {
 
 // The frame with its CRC in the Modbus standard's order: low byte first.
 inline Bytes withStandardCrc(Bytes frame) {
-    const uint16_t crc = RSComm::Crc16(frame.data(), static_cast<uint16_t>(frame.size()));
+    const uint16_t crc = ModbusLink::crc16(frame.data(), static_cast<uint16_t>(frame.size()));
     frame.push_back(static_cast<uint8_t>(crc & 0xFF));
     frame.push_back(static_cast<uint8_t>(crc >> 8));
     return frame;
 }
 
-inline Bytes txFrame(const RSComm& link) {
+inline Bytes txFrame(const ModbusLink& link) {
     return Bytes(link.TxBuffer.begin(), link.TxBuffer.begin() + link.TxLength);
 }

@@ -1,6 +1,6 @@
 #include "common/pty_responder.h"
 
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 using namespace std::chrono_literals;
 
@@ -50,7 +50,7 @@ namespace {
 bool frameComplete(const std::vector<uint8_t>& f) {
     if (f.size() < 4)
         return false;
-    const uint16_t crc = RSComm::Crc16(f.data(), static_cast<uint16_t>(f.size() - 2));
+    const uint16_t crc = ModbusLink::crc16(f.data(), static_cast<uint16_t>(f.size() - 2));
     return f[f.size() - 2] == (crc >> 8) && f[f.size() - 1] == (crc & 0xFF);
 }
 } // namespace

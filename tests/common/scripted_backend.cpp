@@ -1,12 +1,12 @@
 #include "common/scripted_backend.h"
 
-#include "link/com_port_error.h"
+#include "link/port_error.h"
 
 #include <algorithm>
 
 void ScriptedBackend::open(const LineSettings& settings) {
     if (failOpen)
-        throw EComPort(EComPort::OpenFailed, 2);
+        throw PortError(PortError::OpenFailed, 2);
     lastSettings = settings;
     opened = true;
     ++openCount;
@@ -14,20 +14,20 @@ void ScriptedBackend::open(const LineSettings& settings) {
 
 void ScriptedBackend::clear() {
     if (!opened)
-        throw EComPort(EComPort::ClearFailed, 0);
+        throw PortError(PortError::ClearFailed, 0);
     ++clearCount;
 }
 
 int ScriptedBackend::write(const uint8_t* data, int count, int /*timeoutMs*/) {
     if (!opened)
-        throw EComPort(EComPort::WriteFailed, 0);
+        throw PortError(PortError::WriteFailed, 0);
     written.emplace_back(data, data + count);
     return shortWrite >= 0 ? shortWrite : count;
 }
 
 int ScriptedBackend::read(uint8_t* buffer, int maxCount, int totalMs, int /*intervalMs*/) {
     if (!opened)
-        throw EComPort(EComPort::ReadFailed, 0);
+        throw PortError(PortError::ReadFailed, 0);
     lastReadTotalMs = totalMs;
     if (replies.empty())
         return 0;

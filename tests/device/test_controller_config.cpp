@@ -172,7 +172,7 @@ private slots:
         DeviceIdentity id;
         id.ModelCode = uint8_t(code);
         id.Marker = uint8_t(marker);
-        QCOMPARE(id.model(), model);
+        QCOMPARE(int(id.model()), model);
     }
 };
 

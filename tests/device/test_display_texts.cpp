@@ -22,7 +22,7 @@ class TestDisplayTexts : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SelectStandardFlowUnits(false); }
+    void cleanup() { selectStandardFlowUnits(false); }
 
     void formatNumberWritesAPointAndPads_data() {
         QTest::addColumn<QString>("format");
@@ -78,12 +78,12 @@ private slots:
         QFETCH(float, k);
         QFETCH(int, outputStandard);
         QFETCH(QString, text);
-        QCOMPARE(ValueText(x, mode, config(range, k, outputStandard)), std::optional(text));
+        QCOMPARE(valueText(x, mode, config(range, k, outputStandard)), std::optional(text));
     }
 
     void noValueTextOutsideTheFourModes() {
-        QVERIFY(!ValueText(1000, 4, config(0)).has_value());
-        QVERIFY(!ValueText(1000, -1, config(0)).has_value());
+        QVERIFY(!valueText(1000, 4, config(0)).has_value());
+        QVERIFY(!valueText(1000, -1, config(0)).has_value());
     }
 
     void unitTexts_data() {
@@ -119,12 +119,12 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, unit);
         QFETCH(QString, totalUnit);
-        SelectStandardFlowUnits(standard);
-        QCOMPARE(UnitText(mode, config(range)), unit);
-        QCOMPARE(TotalUnitText(mode, config(range)), totalUnit);
+        selectStandardFlowUnits(standard);
+        QCOMPARE(unitText(mode, config(range)), unit);
+        QCOMPARE(totalUnitText(mode, config(range)), totalUnit);
     }
 
-    void unitsModeForDisplay_data() {
+    void displayIndexToUnitsMode_data() {
         QTest::addColumn<int>("unitSet");
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("mode"); // -1: none
@@ -139,11 +139,11 @@ private slots:
         QTest::newRow("pressure 3 none") << 5 << 3 << -1;
         QTest::newRow("255 none") << 0 << 255 << -1;
     }
-    void unitsModeForDisplay() {
+    void displayIndexToUnitsMode() {
         QFETCH(int, unitSet);
         QFETCH(int, index);
         QFETCH(int, mode);
-        QCOMPARE(UnitsModeForDisplay(index, NormalUnitTable[size_t(unitSet)]).value_or(-1), mode);
+        QCOMPARE(unitsModeForDisplay(index, NormalUnitTable[size_t(unitSet)]).value_or(-1), mode);
     }
 
     void totalizerRule_data() {
@@ -168,7 +168,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(float, k);
         QFETCH(QString, text);
-        QCOMPARE(TotalizerValueText(t, mode, config(range, k)).value_or("<none>"), text);
+        QCOMPARE(totalizerValueText(t, mode, config(range, k)).value_or("<none>"), text);
     }
 
     void dumpTexts_data() {
@@ -225,9 +225,9 @@ private slots:
         v.ConfigValid = configValid;
         v.Readings = {2500, 1234.56f, 0};
         v.ReadingsValid = readingsValid;
-        QTEST(SetValueText(v, mode), "set");
-        QTEST(ReadValueText(v, mode), "read");
-        QTEST(TotalizerText(v, mode), "total");
+        QTEST(setpointValueText(v, mode), "set");
+        QTEST(readingValueText(v, mode), "read");
+        QTEST(totalizerText(v, mode), "total");
     }
 
     void windowTexts_data() {
@@ -298,7 +298,7 @@ private slots:
         v.ConfigValid = configValid;
         v.Readings = {int16_t(measured), 1234.56f, 500};
         v.ReadingsValid = readingsValid;
-        const ControllerDisplayTexts t = ControllerWindowTexts(v);
+        const ControllerDisplayTexts t = controllerWindowTexts(v);
         QCOMPARE(t.UnitCaption.value_or(Keep), texts[0]);
         QCOMPARE(t.SetpointPercent, texts[1]);
         QCOMPARE(t.SetpointValue, texts[2]);
@@ -311,8 +311,8 @@ private slots:
     void captionFollowsTheStandardFlowTable() {
         ControllerValues v;
         v.Config = config(0);
-        SelectStandardFlowUnits(true);
-        QCOMPARE(ControllerWindowTexts(v).UnitCaption, std::optional<QString>("SmL/min"));
+        selectStandardFlowUnits(true);
+        QCOMPARE(controllerWindowTexts(v).UnitCaption, std::optional<QString>("SmL/min"));
     }
 
     void totalizerRowShown_data() {
@@ -331,7 +331,7 @@ private slots:
         QFETCH(bool, shown);
         ControllerConfig c = config(range);
         c.setTotalizerEnabled(uint8_t(enabled));
-        QCOMPARE(TotalizerShown(c), shown);
+        QCOMPARE(totalizerShown(c), shown);
     }
 
     void unitsButtonCycles_data() {
@@ -352,7 +352,7 @@ private slots:
         QFETCH(int, next);
         ControllerConfig c = config(range);
         c.setDisplayUnits(uint8_t(index));
-        QCOMPARE(int(NextDisplayUnits(c)), next);
+        QCOMPARE(int(nextDisplayUnits(c)), next);
     }
 };
 

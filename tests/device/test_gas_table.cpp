@@ -1,4 +1,4 @@
-// The gas file reader and LoadGasTable: the quote-pair format, entries cut
+// The gas file reader and loadGasTable: the quote-pair format, entries cut
 // off by the end of the file, the 100-entry capacity, factors that do not
 // convert and a missing file.
 #include "common/scripted_prompts.h"
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QList<float>, factors);
         writeGasFile(content);
         ScriptedPrompts prompts;
-        LoadGasTable(folder());
+        loadGasTable(folder());
         QCOMPARE(::names(), names);
         QCOMPARE(::factors(), factors);
         QVERIFY(prompts.shown.isEmpty());
@@ -100,7 +100,7 @@ private slots:
             content += QStringLiteral("\"G%1\" \"%2\"\r\n").arg(n).arg(n + 1).toLatin1();
         content += "\"Bad\" \"1.5\"\r\n"; // beyond the capacity: never converted
         writeGasFile(content);
-        LoadGasTable(folder());
+        loadGasTable(folder());
         QCOMPARE(GasCount, 100);
         QCOMPARE(GasTable[99].Name, QString("G99"));
         QCOMPARE(GasTable[99].Factor, 100.0f);
@@ -120,12 +120,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         writeGasFile("\"Old\" \"1\"");
-        LoadGasTable(folder());
+        loadGasTable(folder());
         QCOMPARE(GasCount, 1);
 
         writeGasFile(content);
         try {
-            LoadGasTable(folder());
+            loadGasTable(folder());
             QFAIL("no error raised");
         } catch (const AppError& e) {
             QCOMPARE(e.text(), error);
@@ -136,12 +136,12 @@ private slots:
 
     void missingFileIsReportedWithItsFullName() {
         writeGasFile("\"Old\" \"1\"");
-        LoadGasTable(folder());
+        loadGasTable(folder());
         QCOMPARE(GasCount, 1);
 
         ScriptedPrompts prompts;
         const QString other = dir->path() + "/nowhere/";
-        LoadGasTable(other);
+        loadGasTable(other);
         QCOMPARE(GasCount, 0);
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown[0].kind, QString("message"));
@@ -150,8 +150,8 @@ private slots:
     }
 
     void fileNameIsTheFolderFollowedDirectly() {
-        QCOMPARE(GasFileName(""), QString("data/gases.dat"));
-        QCOMPARE(GasFileName("/opt/k/"), QString("/opt/k/data/gases.dat"));
+        QCOMPARE(gasFileName(""), QString("data/gases.dat"));
+        QCOMPARE(gasFileName("/opt/k/"), QString("/opt/k/data/gases.dat"));
     }
 };
 

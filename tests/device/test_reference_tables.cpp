@@ -8,7 +8,7 @@ class TestReferenceTables : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SelectStandardFlowUnits(false); }
+    void cleanup() { selectStandardFlowUnits(false); }
 
     void rangeRows_data() {
         QTest::addColumn<int>("index");
@@ -51,12 +51,12 @@ private slots:
         QFETCH(QString, format);
         QFETCH(int, unitSet);
         QFETCH(float, divisor);
-        const Range_Data& r = RangeTable[size_t(index)];
+        const RangeRow& r = RangeTable[size_t(index)];
         QCOMPARE(QString(r.Name), name);
         QCOMPARE(QString(r.Format), format);
         QCOMPARE(int(r.UnitSet), unitSet);
         QCOMPARE(r.Divisor, divisor);
-        QCOMPARE(RangeName(index), name);
+        QCOMPARE(rangeName(index), name);
     }
 
     // Every row's full scale (1000 counts), written with its format, is the
@@ -68,7 +68,7 @@ private slots:
                                             "500.0", "1.000", "10.00", "2.000", "5.000", "1.333",
                                             "13.33", "133.3", "1.333", "13.33", "133.3"};
         for (int i = 0; i < RangeCount; ++i) {
-            const Range_Data& r = RangeTable[size_t(i)];
+            const RangeRow& r = RangeTable[size_t(i)];
             QCOMPARE(QString::asprintf(r.Format, 1000.0 / double(r.Divisor)), QString(expected[i]));
             QVERIFY(qstrlen(r.Name) <= 13);
             QVERIFY(r.UnitSet >= 0 && r.UnitSet < UnitSetCount);
@@ -83,18 +83,18 @@ private slots:
     }
 
     void unitTableSwitchChangesOnlyFlowRows() {
-        QVERIFY(!StandardFlowUnitsSelected());
-        QCOMPARE(&CurrentUnitTable(), &NormalUnitTable);
+        QVERIFY(!standardFlowUnitsSelected());
+        QCOMPARE(&currentUnitTable(), &NormalUnitTable);
         QCOMPARE(QString(unitsForRange(0)->ValueUnit), QString("NmL/min"));
-        SelectStandardFlowUnits(true);
-        QVERIFY(StandardFlowUnitsSelected());
+        selectStandardFlowUnits(true);
+        QVERIFY(standardFlowUnitsSelected());
         QCOMPARE(QString(unitsForRange(0)->ValueUnit), QString("SmL/min"));
         QCOMPARE(QString(unitsForRange(0)->TotalUnit), QString("SmL"));
         QCOMPARE(QString(unitsForRange(6)->ValueUnit), QString("SL/min"));
-        QCOMPARE(RangeName(0), QString("10 NmL/min")); // range names stay fixed
+        QCOMPARE(rangeName(0), QString("10 NmL/min")); // range names stay fixed
         for (int row = 0; row < UnitSetCount; ++row) {
-            const Units_Data& n = NormalUnitTable[size_t(row)];
-            const Units_Data& s = StandardUnitTable[size_t(row)];
+            const UnitRow& n = NormalUnitTable[size_t(row)];
+            const UnitRow& s = StandardUnitTable[size_t(row)];
             const bool same = QString(n.ValueUnit) == s.ValueUnit &&
                               QString(n.FactorValueUnit) == s.FactorValueUnit &&
                               QString(n.TotalUnit) == s.TotalUnit &&
@@ -128,11 +128,11 @@ private slots:
         QFETCH(int, table);
         QFETCH(int, index);
         QFETCH(QString, text);
-        const QString shown = table == 0   ? RiseTimeName(index)
-                              : table == 1 ? OperationModeName(index)
-                              : table == 2 ? StepModeName(index)
-                              : table == 3 ? OutputStandardName(index)
-                                           : RangeName(index);
+        const QString shown = table == 0   ? riseTimeName(index)
+                              : table == 1 ? operationModeName(index)
+                              : table == 2 ? stepModeName(index)
+                              : table == 3 ? outputStandardName(index)
+                                           : rangeName(index);
         QCOMPARE(shown, text);
     }
 

@@ -75,7 +75,7 @@ class TestRequests : public QObject {
     Q_OBJECT
 
     ScriptedBackend* backend = nullptr;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
 
     Bytes lastWritten() const {
         return backend->written.empty() ? Bytes() : backend->written.back();
@@ -85,7 +85,7 @@ private slots:
     void init() {
         auto b = std::make_unique<ScriptedBackend>();
         backend = b.get();
-        link = std::make_unique<RSComm>(std::move(b));
+        link = std::make_unique<ModbusLink>(std::move(b));
         link->open();
     }
 
@@ -120,40 +120,40 @@ private slots:
         bool paused = false;
         switch (request) {
         case 0:
-            ReadConfig(*link, a, c);
+            readConfiguration(*link, a, c);
             break;
         case 1:
-            ReadReadings(*link, a, r);
+            readReadings(*link, a, r);
             break;
         case 2:
-            ReadIdentity(*link, a, id);
+            readIdentity(*link, a, id);
             break;
         case 3:
-            RunStop(*link, a, true);
+            sendRunStop(*link, a, true);
             break;
         case 4:
-            RunStop(*link, a, false);
+            sendRunStop(*link, a, false);
             break;
         case 5:
-            ReadTotalizerState(*link, a, paused);
+            readTotalizerState(*link, a, paused);
             break;
         case 6:
-            SendTotalizerCommand(*link, a, TotalizerCommand::Pause);
+            sendTotalizerCommand(*link, a, TotalizerCommand::Pause);
             break;
         case 7:
-            SendTotalizerCommand(*link, a, TotalizerCommand::Run);
+            sendTotalizerCommand(*link, a, TotalizerCommand::Run);
             break;
         case 8:
-            SendTotalizerCommand(*link, a, TotalizerCommand::BackToStart);
+            sendTotalizerCommand(*link, a, TotalizerCommand::BackToStart);
             break;
         case 9:
-            WriteSetpoint(*link, a, 1000);
+            writeSetpoint(*link, a, 1000);
             break;
         case 10:
-            IdentifyController(*link, a);
+            identifyController(*link, a);
             break;
         case 11:
-            QVERIFY(SendPortConnectRequest(*link));
+            QVERIFY(sendPortConnectRequest(*link));
             break;
         }
         QCOMPARE(backend->written.size(), size_t(1));
@@ -162,13 +162,13 @@ private slots:
 
     void setpointWriteOfANegativeValue() {
         backend->queueReply(withCrc(hexBytes("01 10 00 00 00 01")));
-        QCOMPARE(WriteSetpoint(*link, 1, -2), RequestOutcome::Done);
+        QCOMPARE(writeSetpoint(*link, 1, -2), RequestOutcome::Done);
         QCOMPARE(hexText(lastWritten()), hexText(withCrc(hexBytes("01 10 00 00 00 01 02 FF FE"))));
     }
 
     void defaultBlockWrite() {
         backend->queueReply(withCrc(hexBytes("01 10 00 00 00 5A")));
-        QCOMPARE(WriteConfig(*link, 1, ControllerConfig::Default()), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*link, 1, ControllerConfig::Default()), RequestOutcome::Done);
         const Bytes sent = lastWritten();
         QCOMPARE(sent.size(), size_t(175));
         Bytes expected = hexBytes("01 10 00 00 00 5A B4"
@@ -191,7 +191,7 @@ private slots:
         const Bytes wire = wireBlock();
         backend->queueReply(configReply(4, wire));
         ControllerConfig c = sentinelConfig();
-        QCOMPARE(ReadConfig(*link, 4, c), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, 4, c), RequestOutcome::Done);
 
         QCOMPARE(c.Setpoint(), int16_t(500));
         QCOMPARE(c.OperationMode(), uint8_t(1));
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(hexText(slice(bytesOf(c), 166, 14)), hexText(slice(wire, 166, 14)));
 
         backend->queueReply(withCrc(hexBytes("04 10 00 00 00 5A")));
-        QCOMPARE(WriteConfig(*link, 4, c), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*link, 4, c), RequestOutcome::Done);
         const Bytes sent = lastWritten();
         QCOMPARE(sent.size(), size_t(175));
         QCOMPARE(hexText(slice(sent, 0, 7)), QString("04 10 00 00 00 5A B4"));
@@ -227,7 +227,7 @@ private slots:
         wire[1] = 0x9C;
         backend->queueReply(configReply(1, wire));
         ControllerConfig c;
-        QCOMPARE(ReadConfig(*link, 1, c), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, 1, c), RequestOutcome::Done);
         QCOMPARE(c.Setpoint(), int16_t(-100));
     }
 
@@ -235,7 +235,7 @@ private slots:
         // -50, 1234.56 (44 9A 51 EC), 500
         backend->queueReply(withCrc(hexBytes("02 04 08 FF CE 44 9A 51 EC 01 F4")));
         ControllerReadings r;
-        QCOMPARE(ReadReadings(*link, 2, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*link, 2, r), RequestOutcome::Done);
         QCOMPARE(r.MeasuredValue, int16_t(-50));
         QCOMPARE(r.Totalizer, 1234.56f);
         QCOMPARE(r.ExternalInput, int16_t(500));
@@ -260,9 +260,9 @@ private slots:
         QFETCH(int, serial);
         backend->queueReply(withCrc(hexBytes(qPrintable(reply))));
         DeviceIdentity id;
-        QCOMPARE(ReadIdentity(*link, 1, id), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*link, 1, id), RequestOutcome::Done);
         QCOMPARE(id.Running, running);
-        QCOMPARE(id.model(), model);
+        QCOMPARE(int(id.model()), model);
         QCOMPARE(int(id.SerialNumber), serial);
     }
 
@@ -278,7 +278,7 @@ private slots:
         QFETCH(bool, paused);
         backend->queueReply(withCrc(Bytes{1, 0x43, uint8_t(state)}));
         bool result = !paused;
-        QCOMPARE(ReadTotalizerState(*link, 1, result), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, 1, result), RequestOutcome::Done);
         QCOMPARE(result, paused);
     }
 
@@ -358,28 +358,28 @@ private slots:
         RequestOutcome result = RequestOutcome::Done;
         switch (request) {
         case 0:
-            result = ReadConfig(*link, 1, config);
+            result = readConfiguration(*link, 1, config);
             break;
         case 1:
-            result = ReadReadings(*link, 1, readings);
+            result = readReadings(*link, 1, readings);
             break;
         case 2:
-            result = ReadIdentity(*link, 1, identity);
+            result = readIdentity(*link, 1, identity);
             break;
         case 3:
-            result = ReadTotalizerState(*link, 1, paused);
+            result = readTotalizerState(*link, 1, paused);
             break;
         case 4:
-            result = WriteSetpoint(*link, 1, 10);
+            result = writeSetpoint(*link, 1, 10);
             break;
         case 5:
-            result = WriteConfig(*link, 1, config);
+            result = writeConfiguration(*link, 1, config);
             break;
         case 6:
-            result = RunStop(*link, 1, true);
+            result = sendRunStop(*link, 1, true);
             break;
         case 7:
-            result = SendTotalizerCommand(*link, 1, TotalizerCommand::Pause);
+            result = sendTotalizerCommand(*link, 1, TotalizerCommand::Pause);
             break;
         }
         QCOMPARE(int(result), outcome);
@@ -395,17 +395,17 @@ private slots:
         ControllerReadings r;
         DeviceIdentity id;
         bool paused = false;
-        QCOMPARE(ReadConfig(*link, 1, c), RequestOutcome::NotConnected);
-        QCOMPARE(WriteConfig(*link, 1, c), RequestOutcome::NotConnected);
-        QCOMPARE(WriteSetpoint(*link, 1, 1), RequestOutcome::NotConnected);
-        QCOMPARE(ReadReadings(*link, 1, r), RequestOutcome::NotConnected);
-        QCOMPARE(ReadIdentity(*link, 1, id), RequestOutcome::NotConnected);
-        QCOMPARE(RunStop(*link, 1, true), RequestOutcome::NotConnected);
-        QCOMPARE(ReadTotalizerState(*link, 1, paused), RequestOutcome::NotConnected);
-        QCOMPARE(SendTotalizerCommand(*link, 1, TotalizerCommand::Run),
+        QCOMPARE(readConfiguration(*link, 1, c), RequestOutcome::NotConnected);
+        QCOMPARE(writeConfiguration(*link, 1, c), RequestOutcome::NotConnected);
+        QCOMPARE(writeSetpoint(*link, 1, 1), RequestOutcome::NotConnected);
+        QCOMPARE(readReadings(*link, 1, r), RequestOutcome::NotConnected);
+        QCOMPARE(readIdentity(*link, 1, id), RequestOutcome::NotConnected);
+        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::NotConnected);
+        QCOMPARE(readTotalizerState(*link, 1, paused), RequestOutcome::NotConnected);
+        QCOMPARE(sendTotalizerCommand(*link, 1, TotalizerCommand::Run),
                  RequestOutcome::NotConnected);
-        QVERIFY(!SendPortConnectRequest(*link));
-        QCOMPARE(IdentifyController(*link, 1).outcome, IdentifyResult::NotConnected);
+        QVERIFY(!sendPortConnectRequest(*link));
+        QCOMPARE(identifyController(*link, 1).outcome, IdentifyResult::NotConnected);
         QVERIFY(backend->written.empty());
         QCOMPARE(c, sentinelConfig());
     }
@@ -413,9 +413,9 @@ private slots:
     void shortWriteIsASendFailure() {
         backend->shortWrite = 3;
         backend->queueReply(withCrc(hexBytes("01 42 01")));
-        QCOMPARE(RunStop(*link, 1, true), RequestOutcome::SendFailed);
-        QCOMPARE(IdentifyController(*link, 1).outcome, IdentifyResult::NotConnected);
-        QVERIFY(!SendPortConnectRequest(*link));
+        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::SendFailed);
+        QCOMPARE(identifyController(*link, 1).outcome, IdentifyResult::NotConnected);
+        QVERIFY(!sendPortConnectRequest(*link));
     }
 
     void identifyOutcomes_data() {
@@ -443,18 +443,18 @@ private slots:
         QFETCH(int, serial);
         backend->queueReply(reply.startsWith("raw:") ? hexBytes(qPrintable(reply.mid(4)))
                                                      : withCrc(hexBytes(qPrintable(reply))));
-        const IdentifyResult r = IdentifyController(*link, 5);
+        const IdentifyResult r = identifyController(*link, 5);
         QCOMPARE(int(r.outcome), outcome);
-        QCOMPARE(r.checkCode, checkCode);
+        QCOMPARE(int(r.checkCode), checkCode);
         QCOMPARE(int(r.SerialNumber), serial);
     }
 
     void identifySilenceAfterAnEarlierReplyIsABadFrame() {
         backend->queueReply(withCrc(hexBytes("05 11 06 10 FE FF 00 00 00 00 7B")));
-        QCOMPARE(IdentifyController(*link, 5).outcome, IdentifyResult::ModelQVT1TRZb);
-        const IdentifyResult r = IdentifyController(*link, 5);
+        QCOMPARE(identifyController(*link, 5).outcome, IdentifyResult::ModelQVT1TRZb);
+        const IdentifyResult r = identifyController(*link, 5);
         QCOMPARE(r.outcome, IdentifyResult::CheckFailed);
-        QCOMPARE(r.checkCode, int(RSComm::ReplyBadFrame));
+        QCOMPARE(r.checkCode, ReplyCheck::BadFrame);
     }
 };
 

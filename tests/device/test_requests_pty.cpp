@@ -6,7 +6,7 @@
 #include "common/pty_responder.h"
 #include "device/requests.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <QtTest>
 
@@ -61,7 +61,7 @@ class TestRequestsPty : public QObject {
 
     std::unique_ptr<FakeController> controller;
     std::unique_ptr<PtyResponder> peer;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
 
     Bytes lastRequest() const {
         const auto all = peer->requests();
@@ -74,8 +74,8 @@ private slots:
         peer = std::make_unique<PtyResponder>(
             [c = controller.get()](const Bytes& request) { return c->answer(request); });
         QVERIFY(peer->isValid());
-        link = std::make_unique<RSComm>();
-        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link = std::make_unique<ModbusLink>();
+        link->setBaudIndex(BaudRates::indexFromText("19200"));
         link->setPortName(peer->portPath());
         link->open();
         QVERIFY(link->connected());
@@ -101,7 +101,7 @@ private slots:
                 controller->wire[i] = 0xEE;
         }
         ControllerConfig c;
-        QCOMPARE(ReadConfig(*link, Address, c), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, Address, c), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 03 00 00 00 5A"))));
         QCOMPARE(c.Setpoint(), int16_t(100));
         QCOMPARE(c.GasName(), QString("He"));
@@ -111,7 +111,7 @@ private slots:
 
         c.setSetpoint(600);
         c.setConversionFactor(1.0f);
-        QCOMPARE(WriteConfig(*link, Address, c), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*link, Address, c), RequestOutcome::Done);
         const Bytes sent = lastRequest();
         QCOMPARE(sent.size(), size_t(175));
         QCOMPARE(hexText(Bytes(sent.begin(), sent.begin() + 9)),
@@ -122,7 +122,7 @@ private slots:
     }
 
     void setpointWrite() {
-        QCOMPARE(WriteSetpoint(*link, Address, 1000), RequestOutcome::Done);
+        QCOMPARE(writeSetpoint(*link, Address, 1000), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 10 00 00 00 01 02 03 E8"))));
         std::lock_guard lock(controller->mutex);
         QCOMPARE(controller->wire[0], uint8_t(0x03));
@@ -131,7 +131,7 @@ private slots:
 
     void readingsRead() {
         ControllerReadings r;
-        QCOMPARE(ReadReadings(*link, Address, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*link, Address, r), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 04 00 00 00 04"))));
         QCOMPARE(r.MeasuredValue, int16_t(5000));
         QCOMPARE(r.Totalizer, 1234.56f);
@@ -140,33 +140,33 @@ private slots:
 
     void identification() {
         DeviceIdentity id;
-        QCOMPARE(ReadIdentity(*link, Address, id), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*link, Address, id), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 11"))));
-        QCOMPARE(id.model(), 2);
+        QCOMPARE(id.model(), ControllerModel::QVT1TRZc2);
         QVERIFY(id.Running);
         QCOMPARE(id.SerialNumber, uint16_t(1234));
 
-        const IdentifyResult r = IdentifyController(*link, Address);
+        const IdentifyResult r = identifyController(*link, Address);
         QCOMPARE(r.outcome, IdentifyResult::ModelQVT1TRZc2);
         QCOMPARE(r.SerialNumber, uint16_t(1234));
     }
 
     void runStopAndTotalizer() {
-        QCOMPARE(RunStop(*link, Address, true), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*link, Address, true), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 42 01"))));
-        QCOMPARE(RunStop(*link, Address, false), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*link, Address, false), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 42 00"))));
         bool paused = false;
-        QCOMPARE(ReadTotalizerState(*link, Address, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, Address, paused), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 43 00"))));
         QVERIFY(paused);
-        QCOMPARE(SendTotalizerCommand(*link, Address, TotalizerCommand::BackToStart),
+        QCOMPARE(sendTotalizerCommand(*link, Address, TotalizerCommand::BackToStart),
                  RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 43 03"))));
     }
 
     void portConnectRequestIsSentAndItsReplyNeverRead() {
-        QVERIFY(SendPortConnectRequest(*link));
+        QVERIFY(sendPortConnectRequest(*link));
         QVERIFY(peer->waitForRequests(1, 2s));
         QCOMPARE(hexText(lastRequest()), QString("01 04 00 00 00 01 CA 31"));
     }
@@ -176,10 +176,10 @@ private slots:
         ControllerConfig c = ControllerConfig::Default();
         ControllerReadings r{1, 2, 3};
         DeviceIdentity id{16, 254, false, 9};
-        QCOMPARE(ReadConfig(*link, Address, c), RequestOutcome::Exception);
-        QCOMPARE(ReadReadings(*link, Address, r), RequestOutcome::Exception);
-        QCOMPARE(ReadIdentity(*link, Address, id), RequestOutcome::Exception);
-        QCOMPARE(IdentifyController(*link, Address).outcome, IdentifyResult::ShortReply);
+        QCOMPARE(readConfiguration(*link, Address, c), RequestOutcome::Exception);
+        QCOMPARE(readReadings(*link, Address, r), RequestOutcome::Exception);
+        QCOMPARE(readIdentity(*link, Address, id), RequestOutcome::Exception);
+        QCOMPARE(identifyController(*link, Address).outcome, IdentifyResult::ShortReply);
         QCOMPARE(c, ControllerConfig::Default());
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
         QCOMPARE(id, (DeviceIdentity{16, 254, false, 9}));
@@ -187,7 +187,7 @@ private slots:
 
     void silentControllerFails() {
         ControllerReadings r{1, 2, 3};
-        QCOMPARE(ReadReadings(*link, 99, r), RequestOutcome::BadAddress);
+        QCOMPARE(readReadings(*link, 99, r), RequestOutcome::BadAddress);
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
     }
 };

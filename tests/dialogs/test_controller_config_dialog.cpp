@@ -55,7 +55,7 @@ ControllerConfig patternedBlock() {
 class TestControllerConfigDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TDlg_ContrConf> dialog;
+    std::unique_ptr<ControllerConfigDialog> dialog;
 
     // Shows the dialog for block and address as its callers do.
     void open(const ControllerConfig& block, int address) {
@@ -73,7 +73,7 @@ private slots:
         GasTable[2] = {"Twelve", 12.0f};
         GasTable[3] = {"Carbon Dioxide", 0.74f};
         GasCount = 4;
-        dialog = std::make_unique<TDlg_ContrConf>();
+        dialog = std::make_unique<ControllerConfigDialog>();
         // Entries of the table after the dialog's creation are not listed.
         GasTable[4] = {"Late", 2.0f};
         GasCount = 5;
@@ -83,17 +83,17 @@ private slots:
 
     void listsAreFilledOnceAtCreation() {
         QCOMPARE(dialog->windowTitle(), QString("Configure Controller Parameters"));
-        QCOMPARE(dialog->ComboBox2->count(), 29);
+        QCOMPARE(dialog->rangeBox->count(), 29);
         for (int i = 0; i < 29; ++i)
-            QCOMPARE(dialog->ComboBox2->itemText(i), QString(RangeTable[size_t(i)].Name));
-        QCOMPARE(dialog->ComboBox1->count(), 4);
-        QCOMPARE(dialog->ComboBox1->itemText(3), QString("Carbon Dioxide"));
-        QCOMPARE(dialog->ComboBox3->count(), 4);
-        QCOMPARE(dialog->ComboBox3->itemText(3), QString("0.33 V/s"));
-        QCOMPARE(dialog->PageControl1->tabText(0), QString("General settings"));
-        QCOMPARE(dialog->PageControl1->tabText(1), QString("Miscellaneous settings"));
-        QCOMPARE(dialog->RadioGroup1->button(2)->text(), QString("SEQUENCE"));
-        QCOMPARE(dialog->RadioGroup2->button(1)->text(), QString::fromUtf8("0 … 10 Vdc"));
+            QCOMPARE(dialog->rangeBox->itemText(i), QString(RangeTable[size_t(i)].Name));
+        QCOMPARE(dialog->gasNameBox->count(), 4);
+        QCOMPARE(dialog->gasNameBox->itemText(3), QString("Carbon Dioxide"));
+        QCOMPARE(dialog->riseTimeBox->count(), 4);
+        QCOMPARE(dialog->riseTimeBox->itemText(3), QString("0.33 V/s"));
+        QCOMPARE(dialog->pages->tabText(0), QString("General settings"));
+        QCOMPARE(dialog->pages->tabText(1), QString("Miscellaneous settings"));
+        QCOMPARE(dialog->modeGroup->button(2)->text(), QString("SEQUENCE"));
+        QCOMPARE(dialog->outputStandardGroup->button(1)->text(), QString::fromUtf8("0 … 10 Vdc"));
         for (const char* name : {"Edit1", "UpDown1", "ComboBox1", "Edit2", "RadioGroup1",
                                  "RadioGroup2", "CheckTotalizer", "CheckBeep", "CheckCalibration",
                                  "CheckLastState", "Label6", "OKBtn", "CancelBtn"})
@@ -113,23 +113,23 @@ private slots:
         block.setInitialCalibration(7);
         block.setRestoreLastState(2);
         open(block, 17);
-        QCOMPARE(dialog->RadioGroup1->itemIndex(), 2);
-        QCOMPARE(dialog->ComboBox1->currentText(), QString(" Argon"));
-        QCOMPARE(dialog->Edit2->text(), QString("0,72"));
-        QCOMPARE(dialog->Edit1->text(), QString("17"));
-        QCOMPARE(dialog->RadioGroup2->itemIndex(), 1);
-        QCOMPARE(dialog->ComboBox2->currentIndex(), 28);
-        QCOMPARE(dialog->ComboBox3->currentIndex(), 3);
-        QVERIFY(dialog->CheckTotalizer->isChecked());
-        QVERIFY(!dialog->CheckBeep->isChecked());
-        QVERIFY(dialog->CheckCalibration->isChecked());
-        QVERIFY(dialog->CheckLastState->isChecked());
-        QVERIFY(dialog->CheckLastState->isEnabled());
-        QVERIFY(dialog->ComboBox2->isEnabled());
+        QCOMPARE(dialog->modeGroup->itemIndex(), 2);
+        QCOMPARE(dialog->gasNameBox->currentText(), QString(" Argon"));
+        QCOMPARE(dialog->factorEdit->text(), QString("0,72"));
+        QCOMPARE(dialog->addressEdit->text(), QString("17"));
+        QCOMPARE(dialog->outputStandardGroup->itemIndex(), 1);
+        QCOMPARE(dialog->rangeBox->currentIndex(), 28);
+        QCOMPARE(dialog->riseTimeBox->currentIndex(), 3);
+        QVERIFY(dialog->totalizerCheck->isChecked());
+        QVERIFY(!dialog->beepCheck->isChecked());
+        QVERIFY(dialog->calibrationCheck->isChecked());
+        QVERIFY(dialog->lastStateCheck->isChecked());
+        QVERIFY(dialog->lastStateCheck->isEnabled());
+        QVERIFY(dialog->rangeBox->isEnabled());
 
         block.setConversionFactor(1.0f);
         open(block, 1);
-        QCOMPARE(dialog->Edit2->text(), QString("1"));
+        QCOMPARE(dialog->factorEdit->text(), QString("1"));
     }
 
     void validation_data() {
@@ -273,12 +273,12 @@ private slots:
 
         const ControllerConfig before = patternedBlock();
         open(before, 9);
-        dialog->ComboBox1->setEditText(gas);
-        dialog->Edit2->setText(factor);
-        dialog->Edit1->setText(address);
+        dialog->gasNameBox->setEditText(gas);
+        dialog->factorEdit->setText(factor);
+        dialog->addressEdit->setText(address);
         // Faults are all on the first page; OK brings it to the front.
-        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
-        dialog->OKBtnClick();
+        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
+        dialog->acceptIfValid();
 
         if (message.isEmpty()) {
             QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -287,17 +287,18 @@ private slots:
             QCOMPARE(dialog->WorkingBlock.ConversionFactor(),
                      QLocale(QLocale::German).toFloat(factor));
             QCOMPARE(int(dialog->WorkingAddress), address.toInt());
-            QCOMPARE(dialog->Label6->text(), QString());
+            QCOMPARE(dialog->messageLabel->text(), QString());
             return;
         }
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->result() != QDialog::Accepted);
-        QCOMPARE(dialog->Label6->text(), message);
-        QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet1);
+        QCOMPARE(dialog->messageLabel->text(), message);
+        QCOMPARE(dialog->pages->currentWidget(), dialog->generalPage);
         QWidget* focused = dialog->focusWidget();
         QVERIFY(focused);
         // The address field's focus may rest on its spinner, which passes it on.
-        const QString focusName = focused == dialog->UpDown1 ? "Edit1" : focused->objectName();
+        const QString focusName =
+            focused == dialog->addressSpinner ? "Edit1" : focused->objectName();
         QCOMPARE(focusName, focus);
         QCOMPARE(dialog->WorkingBlock, before);
         QCOMPARE(int(dialog->WorkingAddress), 9);
@@ -305,25 +306,25 @@ private slots:
 
     void messageIsClearedAtTheNextShowing() {
         open(ControllerConfig::Default(), 1);
-        dialog->Edit2->setText("abc");
-        dialog->OKBtnClick();
-        QCOMPARE(dialog->Label6->text(), QString("Conversion Factor: NOT A VALUE"));
-        dialog->CancelBtn->click();
+        dialog->factorEdit->setText("abc");
+        dialog->acceptIfValid();
+        QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: NOT A VALUE"));
+        dialog->cancelButton->click();
         open(ControllerConfig::Default(), 1);
-        QCOMPARE(dialog->Label6->text(), QString());
+        QCOMPARE(dialog->messageLabel->text(), QString());
     }
 
     void okStoresTheControls() {
         open(ControllerConfig::Default(), 3);
-        dialog->RadioGroup1->button(1)->click();
-        dialog->RadioGroup2->button(1)->click();
-        dialog->ComboBox2->setCurrentIndex(23);
-        dialog->ComboBox3->setCurrentIndex(2);
-        dialog->CheckTotalizer->setChecked(true);
-        dialog->CheckBeep->setChecked(false);
-        dialog->CheckCalibration->click();
-        dialog->CheckLastState->click();
-        dialog->OKBtn->click();
+        dialog->modeGroup->button(1)->click();
+        dialog->outputStandardGroup->button(1)->click();
+        dialog->rangeBox->setCurrentIndex(23);
+        dialog->riseTimeBox->setCurrentIndex(2);
+        dialog->totalizerCheck->setChecked(true);
+        dialog->beepCheck->setChecked(false);
+        dialog->calibrationCheck->click();
+        dialog->lastStateCheck->click();
+        dialog->okButton->click();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         const ControllerConfig& b = dialog->WorkingBlock;
         QCOMPARE(int(b.OperationMode()), 1);
@@ -342,9 +343,9 @@ private slots:
     void bytesNotEditedPassThrough() {
         const ControllerConfig before = patternedBlock();
         open(before, 200);
-        dialog->ComboBox1->setEditText("Helium");
-        dialog->Edit2->setText("1,45");
-        dialog->OKBtnClick();
+        dialog->gasNameBox->setEditText("Helium");
+        dialog->factorEdit->setText("1,45");
+        dialog->acceptIfValid();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         for (int i = 0; i < ControllerConfig::Size; ++i) {
             if (!editedByDialog(i))
@@ -366,11 +367,11 @@ private slots:
         block.setRiseTime(255);
         block.setOutputStandard(2);
         open(block, 1);
-        QCOMPARE(dialog->RadioGroup1->itemIndex(), -1);
-        QCOMPARE(dialog->ComboBox2->currentIndex(), -1);
-        QCOMPARE(dialog->ComboBox3->currentIndex(), -1);
-        QCOMPARE(dialog->RadioGroup2->itemIndex(), -1);
-        dialog->OKBtnClick();
+        QCOMPARE(dialog->modeGroup->itemIndex(), -1);
+        QCOMPARE(dialog->rangeBox->currentIndex(), -1);
+        QCOMPARE(dialog->riseTimeBox->currentIndex(), -1);
+        QCOMPARE(dialog->outputStandardGroup->itemIndex(), -1);
+        dialog->acceptIfValid();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(int(dialog->WorkingBlock.OperationMode()), 0);
         QCOMPARE(int(dialog->WorkingBlock.RangeIndex()), 0);
@@ -383,59 +384,59 @@ private slots:
         block.setInitialCalibration(1);
         block.setRestoreLastState(1);
         open(block, 1);
-        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
-        dialog->CheckCalibration->click();
-        QVERIFY(!dialog->CheckLastState->isChecked());
-        QVERIFY(!dialog->CheckLastState->isEnabled());
-        dialog->CheckCalibration->click();
-        QVERIFY(dialog->CheckLastState->isEnabled());
-        QVERIFY(!dialog->CheckLastState->isChecked());
+        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
+        dialog->calibrationCheck->click();
+        QVERIFY(!dialog->lastStateCheck->isChecked());
+        QVERIFY(!dialog->lastStateCheck->isEnabled());
+        dialog->calibrationCheck->click();
+        QVERIFY(dialog->lastStateCheck->isEnabled());
+        QVERIFY(!dialog->lastStateCheck->isChecked());
 
         // At showing: calibration off, last state on in the block.
         block.setInitialCalibration(0);
         block.setRestoreLastState(1);
         open(block, 1);
-        QVERIFY(!dialog->CheckLastState->isChecked());
-        QVERIFY(!dialog->CheckLastState->isEnabled());
-        dialog->OKBtnClick();
+        QVERIFY(!dialog->lastStateCheck->isChecked());
+        QVERIFY(!dialog->lastStateCheck->isEnabled());
+        dialog->acceptIfValid();
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QCOMPARE(int(dialog->WorkingBlock.RestoreLastState()), 0);
     }
 
     void pickingAGasFillsItsFactor() {
         open(ControllerConfig::Default(), 1);
-        dialog->PageControl1->setCurrentWidget(dialog->TabSheet1);
-        dialog->ComboBox1->setCurrentIndex(0);
-        QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
-        QCOMPARE(dialog->ComboBox1->currentText(), QString("Helium"));
-        QCOMPARE(dialog->Edit2->text(), QString("1,45"));
+        dialog->pages->setCurrentWidget(dialog->generalPage);
+        dialog->gasNameBox->setCurrentIndex(0);
+        QTest::keyClick(dialog->gasNameBox, Qt::Key_Down);
+        QCOMPARE(dialog->gasNameBox->currentText(), QString("Helium"));
+        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
 
         // A typed name has no list position: the factor stays.
-        dialog->ComboBox1->setEditText("Xenon");
-        QCOMPARE(dialog->Edit2->text(), QString("1,45"));
+        dialog->gasNameBox->setEditText("Xenon");
+        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
 
         // A gas whose factor is out of range is refused on OK.
-        QTest::keyClick(dialog->ComboBox1, Qt::Key_Down);
-        QCOMPARE(dialog->ComboBox1->currentText(), QString("Twelve"));
-        QCOMPARE(dialog->Edit2->text(), QString("12"));
-        dialog->OKBtnClick();
-        QCOMPARE(dialog->Label6->text(), QString("Conversion Factor: BAD VALUE"));
+        QTest::keyClick(dialog->gasNameBox, Qt::Key_Down);
+        QCOMPARE(dialog->gasNameBox->currentText(), QString("Twelve"));
+        QCOMPARE(dialog->factorEdit->text(), QString("12"));
+        dialog->acceptIfValid();
+        QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: BAD VALUE"));
     }
 
     void spinnerStepsTheFieldAndStopsAtTheEnds() {
         open(ControllerConfig::Default(), 254);
-        dialog->UpDown1->stepUp();
-        QCOMPARE(dialog->Edit1->text(), QString("255"));
-        dialog->UpDown1->stepUp();
-        QCOMPARE(dialog->Edit1->text(), QString("255"));
-        dialog->Edit1->setText("2");
-        dialog->UpDown1->stepDown();
-        dialog->UpDown1->stepDown();
-        QCOMPARE(dialog->Edit1->text(), QString("1"));
+        dialog->addressSpinner->stepUp();
+        QCOMPARE(dialog->addressEdit->text(), QString("255"));
+        dialog->addressSpinner->stepUp();
+        QCOMPARE(dialog->addressEdit->text(), QString("255"));
+        dialog->addressEdit->setText("2");
+        dialog->addressSpinner->stepDown();
+        dialog->addressSpinner->stepDown();
+        QCOMPARE(dialog->addressEdit->text(), QString("1"));
         // Text that is no number steps from the last position.
-        dialog->Edit1->setText("ab");
-        dialog->UpDown1->stepUp();
-        QCOMPARE(dialog->Edit1->text(), QString("2"));
+        dialog->addressEdit->setText("ab");
+        dialog->addressSpinner->stepUp();
+        QCOMPARE(dialog->addressEdit->text(), QString("2"));
     }
 
     void enterInAFieldPressesOk_data() {
@@ -460,11 +461,11 @@ private slots:
 
     void pageInFrontIsKept() {
         open(ControllerConfig::Default(), 1);
-        dialog->PageControl1->setCurrentWidget(dialog->TabSheet3);
-        dialog->CancelBtn->click();
+        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
+        dialog->cancelButton->click();
         open(ControllerConfig::Default(), 1);
-        QCOMPARE(dialog->PageControl1->currentWidget(), dialog->TabSheet3);
-        dialog->PageControl1->setCurrentWidget(dialog->TabSheet1);
+        QCOMPARE(dialog->pages->currentWidget(), dialog->miscellaneousPage);
+        dialog->pages->setCurrentWidget(dialog->generalPage);
     }
 
     // CONFIG of a controller window, through the calling protocol.
@@ -481,12 +482,12 @@ private slots:
                                       [&] { calls << QString("refresh %1").arg(address); }};
         QString shownAddress;
         QTimer::singleShot(0, dialog.get(), [&] {
-            shownAddress = dialog->Edit1->text();
-            dialog->Edit1->setText("42");
-            dialog->ComboBox2->setCurrentIndex(9);
-            dialog->OKBtn->click();
+            shownAddress = dialog->addressEdit->text();
+            dialog->addressEdit->setText("42");
+            dialog->rangeBox->setCurrentIndex(9);
+            dialog->okButton->click();
         });
-        QVERIFY(EditControllerConfiguration(*dialog, window));
+        QVERIFY(editControllerConfiguration(*dialog, window));
         QCOMPARE(shownAddress, QString("12"));
         QCOMPARE(calls, QStringList({"mark", "refresh 42"}));
         QCOMPARE(atMark, patternedBlock()); // marked before the copy back
@@ -502,25 +503,25 @@ private slots:
         const EditedController window{config, address, [&] { called = true; },
                                       [&] { called = true; }};
         QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->Edit1->setText("42");
-            dialog->ComboBox1->setEditText("Helium");
-            dialog->CheckBeep->click();
-            dialog->OKBtnClick(); // accepted into the working copy only after OK
+            dialog->addressEdit->setText("42");
+            dialog->gasNameBox->setEditText("Helium");
+            dialog->beepCheck->click();
+            dialog->acceptIfValid(); // accepted into the working copy only after OK
             if (dialog->isVisible())
-                dialog->CancelBtn->click();
+                dialog->cancelButton->click();
         });
         // The OK above closes the dialog; run it again and cancel this time.
-        QVERIFY(EditControllerConfiguration(*dialog, window));
+        QVERIFY(editControllerConfiguration(*dialog, window));
         config = patternedBlock();
         address = 12;
         called = false;
         QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->Edit1->setText("99");
-            dialog->ComboBox1->setEditText("Twelve");
-            dialog->CheckTotalizer->click();
-            dialog->CancelBtn->click();
+            dialog->addressEdit->setText("99");
+            dialog->gasNameBox->setEditText("Twelve");
+            dialog->totalizerCheck->click();
+            dialog->cancelButton->click();
         });
-        QVERIFY(!EditControllerConfiguration(*dialog, window));
+        QVERIFY(!editControllerConfiguration(*dialog, window));
         QCOMPARE(config, patternedBlock());
         QCOMPARE(int(address), 12);
         QVERIFY(!called);
@@ -530,25 +531,25 @@ private slots:
         ControllerConfig config = patternedBlock();
         uint8_t address = 77;
         const EditedController window{config, address, {}, {}};
-        QTimer::singleShot(0, dialog.get(), [&] { dialog->CancelBtn->click(); });
-        QVERIFY(!EditControllerConfiguration(*dialog, window));
+        QTimer::singleShot(0, dialog.get(), [&] { dialog->cancelButton->click(); });
+        QVERIFY(!editControllerConfiguration(*dialog, window));
 
         QString shownGas;
         QString shownAddress;
         QTimer::singleShot(0, dialog.get(), [&] {
-            shownGas = dialog->ComboBox1->currentText();
-            shownAddress = dialog->Edit1->text();
-            dialog->CancelBtn->click();
+            shownGas = dialog->gasNameBox->currentText();
+            shownAddress = dialog->addressEdit->text();
+            dialog->cancelButton->click();
         });
-        QVERIFY(!AskNewController(*dialog));
+        QVERIFY(!askNewController(*dialog));
         QCOMPARE(shownGas, QString("N2"));
         QCOMPARE(shownAddress, QString("77"));
 
         QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->Edit1->setText("5");
-            dialog->OKBtn->click();
+            dialog->addressEdit->setText("5");
+            dialog->okButton->click();
         });
-        const std::optional<NewController> added = AskNewController(*dialog);
+        const std::optional<NewController> added = askNewController(*dialog);
         QVERIFY(added);
         QCOMPARE(int(added->ModbusAddress), 5);
         QCOMPARE(added->Config, ControllerConfig::Default());

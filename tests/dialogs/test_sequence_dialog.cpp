@@ -5,8 +5,8 @@
 #include "common/sequence_steps.h"
 #include "dialogs/block_editors.h"
 #include "dialogs/sequence_dialog.h"
-#include "dialogs/sequence_file.h"
 #include "dialogs/step_parameters_dialog.h"
+#include "files/sequence_file.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,7 +41,7 @@ const QList<SequenceStep> threeSteps = {step(0, 100, 10), step(1, 200, 20), step
 class TestSequenceDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TDlg_ProgSeq> dialog;
+    std::unique_ptr<SequenceDialog> dialog;
 
     void open(const ControllerConfig& block) {
         dialog->hide();
@@ -52,52 +52,52 @@ class TestSequenceDialog : public QObject {
     QStringList row(int r) const {
         QStringList texts;
         for (int c = 0; c < 4; ++c)
-            texts << dialog->LB_Steps->item(r, c)->text();
+            texts << dialog->stepList->item(r, c)->text();
         return texts;
     }
 
     // Answers the next Step Parameters dialog: before() sees the presets and
     // may change the controls, then OK or Cancel closes it.
-    void answerStep(bool ok, std::function<void(TDlg_SeqPar&)> before = {}) {
-        TDlg_SeqPar* par = dialog->Dlg_SeqPar;
+    void answerStep(bool ok, std::function<void(StepParametersDialog&)> before = {}) {
+        StepParametersDialog* par = dialog->stepDialog;
         QTimer::singleShot(0, par, [par, ok, before] {
             if (before)
                 before(*par);
-            (ok ? par->OKBtn : par->CancelBtn)->click();
+            (ok ? par->okButton : par->cancelButton)->click();
         });
     }
 
-    void select(int r) { dialog->LB_Steps->selectRow(r); }
+    void select(int r) { dialog->stepList->selectRow(r); }
 
 private slots:
-    void initTestCase() { dialog = std::make_unique<TDlg_ProgSeq>(); }
+    void initTestCase() { dialog = std::make_unique<SequenceDialog>(); }
     void cleanup() { dialog->hide(); }
 
     void controls() {
         QCOMPARE(dialog->windowTitle(), QString("Sequence Programming"));
-        QCOMPARE(dialog->Dlg_SeqPar->windowTitle(), QString("Step Parameters"));
+        QCOMPARE(dialog->stepDialog->windowTitle(), QString("Step Parameters"));
         const QStringList headers{"L.p.", "Period [s]", "Step Mode", "Value [% of FS]"};
         const int widths[] = {35, 70, 180, 100};
         for (int c = 0; c < 4; ++c) {
-            QCOMPARE(dialog->LB_Steps->horizontalHeaderItem(c)->text(), headers[c]);
-            QCOMPARE(dialog->LB_Steps->columnWidth(c), widths[c]);
+            QCOMPARE(dialog->stepList->horizontalHeaderItem(c)->text(), headers[c]);
+            QCOMPARE(dialog->stepList->columnWidth(c), widths[c]);
         }
-        QVERIFY(dialog->LB_Steps->showGrid());
-        QCOMPARE(dialog->LB_Steps->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(dialog->Button1->text(), QString("Add Step ..."));
-        QCOMPARE(dialog->Button5->text(), QString("Edit Step ..."));
-        QCOMPARE(dialog->Button2->text(), QString("Delete Step"));
-        QCOMPARE(dialog->Button6->text(), QString("Load ..."));
-        QCOMPARE(dialog->Button7->text(), QString("Save ..."));
-        QVERIFY(dialog->OKBtn->isDefault());
-        const TDlg_SeqPar& par = *dialog->Dlg_SeqPar;
-        QCOMPARE(par.CBStepMode->count(), 2);
-        QCOMPARE(par.CBStepMode->itemText(1), QString("LINEAR RISE/FALL TO VALUE"));
-        QCOMPARE(par.SBLevel->minimum(), 0);
-        QCOMPARE(par.SBLevel->maximum(), 1000);
-        QCOMPARE(par.SpinStepTime->minimum(), 1);
-        QCOMPARE(par.SpinStepTime->maximum(), 65535);
-        QVERIFY(par.EDLevel->isReadOnly());
+        QVERIFY(dialog->stepList->showGrid());
+        QCOMPARE(dialog->stepList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(dialog->addStepButton->text(), QString("Add Step ..."));
+        QCOMPARE(dialog->editStepButton->text(), QString("Edit Step ..."));
+        QCOMPARE(dialog->deleteStepButton->text(), QString("Delete Step"));
+        QCOMPARE(dialog->loadButton->text(), QString("Load ..."));
+        QCOMPARE(dialog->saveButton->text(), QString("Save ..."));
+        QVERIFY(dialog->okButton->isDefault());
+        const StepParametersDialog& par = *dialog->stepDialog;
+        QCOMPARE(par.kindBox->count(), 2);
+        QCOMPARE(par.kindBox->itemText(1), QString("LINEAR RISE/FALL TO VALUE"));
+        QCOMPARE(par.levelBar->minimum(), 0);
+        QCOMPARE(par.levelBar->maximum(), 1000);
+        QCOMPARE(par.periodSpin->minimum(), 1);
+        QCOMPARE(par.periodSpin->maximum(), 65535);
+        QVERIFY(par.levelEdit->isReadOnly());
     }
 
     void levelText_data() {
@@ -112,10 +112,10 @@ private slots:
     void levelText() {
         QFETCH(int, position);
         QFETCH(QString, text);
-        TDlg_SeqPar& par = *dialog->Dlg_SeqPar;
-        par.SBLevel->setValue(position == 0 ? 1 : 0);
-        par.SBLevel->setValue(position);
-        QCOMPARE(par.EDLevel->text(), text);
+        StepParametersDialog& par = *dialog->stepDialog;
+        par.levelBar->setValue(position == 0 ? 1 : 0);
+        par.levelBar->setValue(position);
+        QCOMPARE(par.levelEdit->text(), text);
     }
 
     void listTexts_data() {
@@ -138,39 +138,39 @@ private slots:
         QFETCH(int, time);
         QFETCH(QStringList, texts);
         open(blockWith({step(uint8_t(kind), uint16_t(level), uint16_t(time))}));
-        QCOMPARE(dialog->LB_Steps->rowCount(), 1);
+        QCOMPARE(dialog->stepList->rowCount(), 1);
         QCOMPARE(row(0), texts);
         QCOMPARE(dialog->selectedRow(), -1);
     }
 
     void addOnEmpty() {
         open(blockWith({}));
-        QVERIFY(dialog->Button1->isEnabled());
-        QVERIFY(!dialog->Button2->isEnabled());
-        QVERIFY(!dialog->Button5->isEnabled());
+        QVERIFY(dialog->addStepButton->isEnabled());
+        QVERIFY(!dialog->deleteStepButton->isEnabled());
+        QVERIFY(!dialog->editStepButton->isEnabled());
         QStringList presets;
-        answerStep(true, [&](TDlg_SeqPar& par) {
-            presets << par.CBStepMode->currentText() << QString::number(par.SBLevel->value())
-                    << par.EDLevel->text() << QString::number(par.SpinStepTime->value());
+        answerStep(true, [&](StepParametersDialog& par) {
+            presets << par.kindBox->currentText() << QString::number(par.levelBar->value())
+                    << par.levelEdit->text() << QString::number(par.periodSpin->value());
         });
-        dialog->Button1Click();
+        dialog->addStep();
         QCOMPARE(presets, QStringList({"SWITCH TO VALUE", "0", "0.0", "1"}));
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 1);
         QCOMPARE(row(0), QStringList({"1", "1", "SWITCH TO VALUE", "0.0"}));
         QCOMPARE(dialog->selectedRow(), 0);
-        QVERIFY(dialog->Button2->isEnabled());
-        QVERIFY(dialog->Button5->isEnabled());
+        QVERIFY(dialog->deleteStepButton->isEnabled());
+        QVERIFY(dialog->editStepButton->isEnabled());
     }
 
     void addAppendsTheChosenStep() {
         open(blockWith(threeSteps));
         const uint8_t carried = dialog->WorkingBlock.Step(3).Carried;
-        answerStep(true, [](TDlg_SeqPar& par) {
-            par.CBStepMode->setCurrentIndex(1);
-            par.SBLevel->setValue(505);
-            par.SpinStepTime->setValue(90);
+        answerStep(true, [](StepParametersDialog& par) {
+            par.kindBox->setCurrentIndex(1);
+            par.levelBar->setValue(505);
+            par.periodSpin->setValue(90);
         });
-        dialog->Button1Click();
+        dialog->addStep();
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
         SequenceStep added = step(1, 505, 90);
         added.Carried = carried; // the record's first byte is not the step's
@@ -178,8 +178,8 @@ private slots:
         QCOMPARE(row(3), QStringList({"4", "90", "LINEAR RISE/FALL TO VALUE", "50.5"}));
         QCOMPARE(dialog->selectedRow(), 3);
 
-        answerStep(false, [](TDlg_SeqPar& par) { par.SBLevel->setValue(7); });
-        dialog->Button1Click();
+        answerStep(false, [](StepParametersDialog& par) { par.levelBar->setValue(7); });
+        dialog->addStep();
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
     }
 
@@ -188,41 +188,41 @@ private slots:
         for (int i = 0; i < 19; ++i)
             steps << step(0, uint16_t(i), 1);
         open(blockWith(steps));
-        QVERIFY(dialog->Button1->isEnabled());
+        QVERIFY(dialog->addStepButton->isEnabled());
         answerStep(true);
-        dialog->Button1Click();
+        dialog->addStep();
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
-        QVERIFY(!dialog->Button1->isEnabled());
+        QVERIFY(!dialog->addStepButton->isEnabled());
         const ControllerConfig full = dialog->WorkingBlock;
-        dialog->Button1Click(); // shows nothing, changes nothing
+        dialog->addStep(); // shows nothing, changes nothing
         QCOMPARE(dialog->WorkingBlock, full);
-        QVERIFY(!dialog->Dlg_SeqPar->isVisible());
+        QVERIFY(!dialog->stepDialog->isVisible());
     }
 
     void countAboveTwentyIsCut() {
         ControllerConfig block = blockWith({});
         block.setStepCount(250);
         open(block);
-        QCOMPARE(dialog->LB_Steps->rowCount(), 20);
+        QCOMPARE(dialog->stepList->rowCount(), 20);
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
-        QVERIFY(!dialog->Button1->isEnabled());
+        QVERIFY(!dialog->addStepButton->isEnabled());
     }
 
     void editChangesTheSelectedStep() {
         open(blockWith(threeSteps));
-        dialog->Button5Click(); // nothing selected: nothing happens
-        QVERIFY(!dialog->Dlg_SeqPar->isVisible());
+        dialog->editStep(); // nothing selected: nothing happens
+        QVERIFY(!dialog->stepDialog->isVisible());
 
         select(1);
         QStringList presets;
-        answerStep(true, [&](TDlg_SeqPar& par) {
-            presets << QString::number(par.CBStepMode->currentIndex()) << par.EDLevel->text()
-                    << QString::number(par.SpinStepTime->value());
-            par.CBStepMode->setCurrentIndex(0);
-            par.SBLevel->setValue(1000);
-            par.SpinStepTime->setValue(65535);
+        answerStep(true, [&](StepParametersDialog& par) {
+            presets << QString::number(par.kindBox->currentIndex()) << par.levelEdit->text()
+                    << QString::number(par.periodSpin->value());
+            par.kindBox->setCurrentIndex(0);
+            par.levelBar->setValue(1000);
+            par.periodSpin->setValue(65535);
         });
-        dialog->Button5Click();
+        dialog->editStep();
         QCOMPARE(presets, QStringList({"1", "20.0", "20"}));
         SequenceStep edited = step(0, 1000, 65535);
         edited.Carried = 0xC1;
@@ -230,16 +230,16 @@ private slots:
         QCOMPARE(dialog->selectedRow(), 1);
 
         const ControllerConfig before = dialog->WorkingBlock;
-        answerStep(false, [](TDlg_SeqPar& par) { par.SBLevel->setValue(3); });
-        dialog->Button5Click();
+        answerStep(false, [](StepParametersDialog& par) { par.levelBar->setValue(3); });
+        dialog->editStep();
         QCOMPARE(dialog->WorkingBlock, before);
     }
 
     void doubleClickEdits() {
         open(blockWith(threeSteps));
-        QTableWidget* list = dialog->LB_Steps;
+        QTableWidget* list = dialog->stepList;
         const QRect cell = list->visualRect(list->model()->index(2, 1));
-        answerStep(true, [](TDlg_SeqPar& par) { par.SpinStepTime->setValue(4321); });
+        answerStep(true, [](StepParametersDialog& par) { par.periodSpin->setValue(4321); });
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(int(dialog->WorkingBlock.Step(2).Time), 4321);
@@ -249,11 +249,11 @@ private slots:
         open(blockWith({step(9, 10, 10)}));
         select(0);
         int shownIndex = 0;
-        answerStep(true, [&](TDlg_SeqPar& par) {
-            shownIndex = par.CBStepMode->currentIndex();
-            par.SpinStepTime->setValue(11);
+        answerStep(true, [&](StepParametersDialog& par) {
+            shownIndex = par.kindBox->currentIndex();
+            par.periodSpin->setValue(11);
         });
-        dialog->Button5Click();
+        dialog->editStep();
         QCOMPARE(shownIndex, -1);
         QCOMPARE(int(dialog->WorkingBlock.Step(0).Kind), 9);
         QCOMPARE(int(dialog->WorkingBlock.Step(0).Time), 11);
@@ -274,9 +274,9 @@ private slots:
         QFETCH(QList<int>, levelsAfter);
         open(blockWith(threeSteps));
         select(deleted);
-        dialog->Button2Click();
+        dialog->deleteStep();
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 2);
-        QCOMPARE(dialog->LB_Steps->rowCount(), 2);
+        QCOMPARE(dialog->stepList->rowCount(), 2);
         QCOMPARE(dialog->selectedRow(), selectedAfter);
         for (int i = 0; i < 2; ++i)
             QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
@@ -286,7 +286,7 @@ private slots:
 
     void deleteWithoutSelectionDoesNothing() {
         open(blockWith(threeSteps));
-        dialog->Button2Click();
+        dialog->deleteStep();
         QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps));
     }
 
@@ -311,11 +311,11 @@ private slots:
         open(blockWith(threeSteps));
         if (selected >= 0)
             select(selected);
-        up ? dialog->Button3Click() : dialog->Button4Click();
+        up ? dialog->moveStepUp() : dialog->moveStepDown();
         QCOMPARE(dialog->selectedRow(), selectedAfter);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
-            QCOMPARE(dialog->LB_Steps->item(i, 3)->text(),
+            QCOMPARE(dialog->stepList->item(i, 3)->text(),
                      QString::asprintf("%3.1f", levelsAfter[i] * 0.1));
         }
         // Whole records move, their first byte included.
@@ -329,7 +329,7 @@ private slots:
         const QString name = dir.filePath("seq.psf");
         open(blockWith(threeSteps));
         chooser.saveAnswers << name;
-        dialog->Button7Click();
+        dialog->saveSequence();
         QCOMPARE(chooser.asked,
                  QStringList{"update:Save As:Program Sequence File|*.psf|All Files|*.*:psf"});
         QVERIFY(QFile::exists(name));
@@ -338,25 +338,25 @@ private slots:
         open(blockWith({step(1, 1, 1)}));
         select(0);
         chooser.openAnswers << name;
-        dialog->Button6Click();
+        dialog->loadSequence();
         QCOMPARE(chooser.asked.last(),
                  QString("open:Open:Program Sequence File|*.psf|All Files|*.*:psf"));
-        QCOMPARE(dialog->LB_Steps->rowCount(), 3);
+        QCOMPARE(dialog->stepList->rowCount(), 3);
         QCOMPARE(row(2), QStringList({"3", "30", "SWITCH TO VALUE", "30.0"}));
         QCOMPARE(dialog->selectedRow(), -1);
 
         // Cancelled choosers change nothing.
         const ControllerConfig before = dialog->WorkingBlock;
-        dialog->Button6Click();
-        dialog->Button7Click();
+        dialog->loadSequence();
+        dialog->saveSequence();
         QCOMPARE(dialog->WorkingBlock, before);
 
         // A name of a file that does not exist reads as no steps.
         chooser.openAnswers << dir.filePath("missing.psf");
-        dialog->Button6Click();
-        QCOMPARE(dialog->LB_Steps->rowCount(), 0);
+        dialog->loadSequence();
+        QCOMPARE(dialog->stepList->rowCount(), 0);
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 0);
-        QVERIFY(!dialog->Button2->isEnabled());
+        QVERIFY(!dialog->deleteStepButton->isEnabled());
     }
 
     // SEQ of a controller window, through the calling protocol: Cancel after
@@ -372,7 +372,7 @@ private slots:
         QTemporaryDir dir;
         ScriptedFileChooser chooser;
         const QString file = dir.filePath("one.psf");
-        SaveSequenceFile(file, blockWith({step(1, 1, 1)}));
+        saveSequenceFile(file, blockWith({step(1, 1, 1)}));
         chooser.openAnswers << file;
 
         ControllerConfig config = blockWith(threeSteps);
@@ -385,23 +385,23 @@ private slots:
             select(1);
             if (command == "add") {
                 answerStep(true);
-                dialog->Button1Click();
+                dialog->addStep();
             } else if (command == "edit") {
-                answerStep(true, [](TDlg_SeqPar& par) { par.SBLevel->setValue(999); });
-                dialog->Button5Click();
+                answerStep(true, [](StepParametersDialog& par) { par.levelBar->setValue(999); });
+                dialog->editStep();
             } else if (command == "delete") {
-                dialog->Button2Click();
+                dialog->deleteStep();
             } else if (command == "up") {
-                dialog->Button3Click();
+                dialog->moveStepUp();
             } else if (command == "down") {
-                dialog->Button4Click();
+                dialog->moveStepDown();
             } else {
-                dialog->Button6Click();
+                dialog->loadSequence();
             }
             edited = dialog->WorkingBlock;
-            dialog->CancelBtn->click();
+            dialog->cancelButton->click();
         });
-        QVERIFY(!EditControllerSequence(*dialog, window));
+        QVERIFY(!editControllerSequence(*dialog, window));
         QVERIFY(edited != blockWith(threeSteps)); // the command did change the copy
         QCOMPARE(config, blockWith(threeSteps));
         QCOMPARE(int(address), 33);
@@ -417,11 +417,11 @@ private slots:
         int rowsShown = -1;
         int selectedShown = 0;
         QTimer::singleShot(0, dialog.get(), [&] {
-            rowsShown = dialog->LB_Steps->rowCount();
+            rowsShown = dialog->stepList->rowCount();
             selectedShown = dialog->selectedRow();
-            dialog->OKBtn->click();
+            dialog->okButton->click();
         });
-        QVERIFY(EditControllerSequence(*dialog, window));
+        QVERIFY(editControllerSequence(*dialog, window));
         QCOMPARE(rowsShown, 3);
         QCOMPARE(selectedShown, -1);
         QCOMPARE(calls, QStringList({"mark", "refresh"}));
@@ -435,10 +435,10 @@ private slots:
         const EditedController window{config, address, {}, {}};
         QTimer::singleShot(0, dialog.get(), [&] {
             select(0);
-            dialog->Button2Click();
-            dialog->OKBtn->click();
+            dialog->deleteStep();
+            dialog->okButton->click();
         });
-        QVERIFY(EditControllerSequence(*dialog, window));
+        QVERIFY(editControllerSequence(*dialog, window));
         QCOMPARE(int(config.StepCount()), 2);
         QCOMPARE(int(config.Step(0).Level), 200);
 
@@ -447,10 +447,10 @@ private slots:
         const EditedController second{other, address, {}, {}};
         int rowsShown = -1;
         QTimer::singleShot(0, dialog.get(), [&] {
-            rowsShown = dialog->LB_Steps->rowCount();
-            dialog->CancelBtn->click();
+            rowsShown = dialog->stepList->rowCount();
+            dialog->cancelButton->click();
         });
-        QVERIFY(!EditControllerSequence(*dialog, second));
+        QVERIFY(!editControllerSequence(*dialog, second));
         QCOMPARE(rowsShown, 1);
     }
 };

@@ -30,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v.Readings.ExternalInput = static_cast<int16_t>(p[6] << 8 | p[7]);
     v.ConfigValid = p[8] & 1;
     v.ReadingsValid = p[8] & 2;
-    SelectStandardFlowUnits(p[8] & 4);
+    selectStandardFlowUnits(p[8] & 4);
     const int mode = static_cast<int8_t>(p[9]) % 6;
 
-    const ControllerDisplayTexts t = ControllerWindowTexts(v);
+    const ControllerDisplayTexts t = controllerWindowTexts(v);
     checkText(t.UnitCaption.value_or(QStringLiteral("-")));
     checkText(t.SetpointPercent);
     checkText(t.SetpointValue);
@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkText(t.ExternalInput.value_or(QStringLiteral("-")));
     checkText(t.ReadingValue);
     checkText(t.Totalizer);
-    checkText(SetValueText(v, mode));
-    checkText(ReadValueText(v, mode));
-    checkText(TotalizerText(v, mode));
-    checkText(UnitText(mode, v.Config));
-    checkText(TotalUnitText(mode, v.Config));
-    checkText(RangeName(v.Config.RangeIndex()));
-    checkText(OperationModeName(v.Config.OperationMode()));
-    checkText(RiseTimeName(v.Config.RiseTime()));
-    checkText(StepModeName(v.Config.Step(0).Kind));
-    check(NextDisplayUnits(v.Config) <= 3);
+    checkText(setpointValueText(v, mode));
+    checkText(readingValueText(v, mode));
+    checkText(totalizerText(v, mode));
+    checkText(unitText(mode, v.Config));
+    checkText(totalUnitText(mode, v.Config));
+    checkText(rangeName(v.Config.RangeIndex()));
+    checkText(operationModeName(v.Config.OperationMode()));
+    checkText(riseTimeName(v.Config.RiseTime()));
+    checkText(stepModeName(v.Config.Step(0).Kind));
+    check(nextDisplayUnits(v.Config) <= 3);
     return 0;
 }

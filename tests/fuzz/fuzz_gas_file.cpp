@@ -18,9 +18,9 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const std::vector<Gas_Data> entries = ReadGasEntries(content);
+        const std::vector<GasEntry> entries = readGasEntries(content);
         check(entries.size() <= GasCapacity);
-        for (const Gas_Data& gas : entries) {
+        for (const GasEntry& gas : entries) {
             check(!gas.Name.contains(u'"'));
             check(std::isfinite(gas.Factor));
         }

@@ -3,7 +3,7 @@
 // written (line breaks blanked, blanks around it dropped) and a write changes
 // at most the lines it owns. A sequence read from it stays within the block
 // and its ranges, and reads back the same after a save.
-#include "dialogs/sequence_file.h"
+#include "files/sequence_file.h"
 #include "support/ini_file.h"
 
 #include <QByteArrayList>

@@ -1,10 +1,10 @@
-// CheckReply and every reply decoder on any reply bytes. The first input byte
+// checkReply and every reply decoder on any reply bytes. The first input byte
 // picks the request, the second the slave address; the rest is what the line
 // delivers. Checks: never a crash, a failed request leaves its block,
 // readings or identity untouched, a decoded reply answers the request, and a
 // decoded block written back sends exactly the wire bytes it was read from.
 #include "device/requests.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 #include "link/serial_backend.h"
 
 #include <algorithm>
@@ -53,8 +53,8 @@ ControllerConfig sentinelConfig() {
 }
 
 // The reply passed the link check and answers a request of `function`.
-void checkAnswered(const RSComm& link, uint8_t address, uint8_t function) {
-    check(link.CheckReply() == RSComm::ReplyOk);
+void checkAnswered(const ModbusLink& link, uint8_t address, uint8_t function) {
+    check(link.checkReply() == ReplyCheck::Ok);
     check(link.ReplyBuffer[0] == address);
     check(link.ReplyBuffer[1] == function);
 }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto owned = std::make_unique<ReplayBackend>();
     ReplayBackend* backend = owned.get();
     backend->reply.assign(data + 2, data + size);
-    RSComm link(std::move(owned));
+    ModbusLink link(std::move(owned));
     link.open();
 
     ControllerConfig config = sentinelConfig();
@@ -79,34 +79,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     switch (request) {
     case 0:
-        outcome = ReadConfig(link, address, config);
+        outcome = readConfiguration(link, address, config);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReadHolding);
             check(link.RxLength == ConfigReplyLength);
             // Written back, the block sends the 166 wire bytes it came from.
             const std::vector<uint8_t> wire(link.ReplyBuffer.begin() + 3,
                                             link.ReplyBuffer.begin() + 3 + 166);
-            WriteConfig(link, address, config);
+            writeConfiguration(link, address, config);
             check(backend->written.size() == 175);
             check(std::equal(wire.begin(), wire.end(), backend->written.begin() + 7));
         }
         break;
     case 1:
-        outcome = ReadReadings(link, address, readings);
+        outcome = readReadings(link, address, readings);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReadInput);
             check(link.RxLength == ReadingsReplyLength);
         }
         break;
     case 2:
-        outcome = ReadIdentity(link, address, identity);
+        outcome = readIdentity(link, address, identity);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReportSlaveId);
             check(link.RxLength >= IdentityReplyMinLength);
         }
         break;
     case 3:
-        outcome = ReadTotalizerState(link, address, paused);
+        outcome = readTotalizerState(link, address, paused);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionTotalizer);
             check(link.RxLength >= TotalizerStateReplyMinLength);
@@ -114,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     case 4: {
-        const IdentifyResult r = IdentifyController(link, address);
+        const IdentifyResult r = identifyController(link, address);
         switch (r.outcome) {
         case IdentifyResult::CheckFailed:
-            check(r.checkCode == RSComm::ReplyBadAddress || r.checkCode == RSComm::ReplyBadFrame);
+            check(r.checkCode == ReplyCheck::BadAddress || r.checkCode == ReplyCheck::BadFrame);
             break;
         case IdentifyResult::ShortReply:
             check(link.RxLength < IdentityReplyMinLength && link.ReplyBuffer[0] == address);
@@ -134,16 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 5:
-        outcome = WriteSetpoint(link, address, static_cast<int16_t>(size));
+        outcome = writeSetpoint(link, address, static_cast<int16_t>(size));
         break;
     case 6:
-        outcome = WriteConfig(link, address, config);
+        outcome = writeConfiguration(link, address, config);
         break;
     case 7:
-        outcome = RunStop(link, address, size % 2 == 0);
+        outcome = sendRunStop(link, address, size % 2 == 0);
         break;
     case 8:
-        outcome = SendTotalizerCommand(link, address, TotalizerCommand::Pause);
+        outcome = sendTotalizerCommand(link, address, TotalizerCommand::Pause);
         break;
     }
 
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (request != 3 || outcome != RequestOutcome::Done)
         check(paused);
     // The reply buffer holds the reply and zeros beyond it.
-    for (int i = link.RxLength; i < RSComm::BufferSize; ++i)
+    for (int i = link.RxLength; i < ModbusLink::BufferSize; ++i)
         check(link.ReplyBuffer[static_cast<size_t>(i)] == 0);
     return 0;
 }

@@ -1,9 +1,9 @@
-// Port settings, the baud-rate and port lists and EComPort texts.
+// Port settings, the baud-rate and port lists and PortError texts.
 #include "common/scripted_backend.h"
 #include "link/baud_rates.h"
-#include "link/com_port.h"
-#include "link/com_port_error.h"
+#include "link/port_error.h"
 #include "link/port_list.h"
+#include "link/serial_port.h"
 
 #include <QtTest>
 
@@ -65,7 +65,7 @@ private slots:
     void errorTexts() {
         QFETCH(int, code);
         QFETCH(QString, text);
-        const EComPort e(code, 13);
+        const PortError e(code, 13);
         QCOMPARE(e.message(), text + " (win error code: 13)");
         QCOMPARE(e.code(), code);
         QCOMPARE(e.systemError(), 13);
@@ -74,7 +74,7 @@ private slots:
     void portNameChangeReopensAnOpenPort() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
-        ComPort port(std::move(b));
+        SerialPort port(std::move(b));
         port.setPortName("ttyA");
         QCOMPARE(backend->openCount, 0);
         port.open();
@@ -91,10 +91,10 @@ private slots:
     void failedReopenLeavesThePortClosed() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
-        ComPort port(std::move(b));
+        SerialPort port(std::move(b));
         port.open();
         backend->failOpen = true;
-        QVERIFY_THROWS_EXCEPTION(EComPort, port.setPortName("gone"));
+        QVERIFY_THROWS_EXCEPTION(PortError, port.setPortName("gone"));
         QVERIFY(!port.connected());
         QCOMPARE(port.portName(), QString("gone"));
     }
@@ -102,15 +102,15 @@ private slots:
     void settingsReachTheOpenPort() {
         auto b = std::make_unique<ScriptedBackend>();
         auto* backend = b.get();
-        ComPort port(std::move(b));
-        port.setBaudRate(9);
+        SerialPort port(std::move(b));
+        port.setBaudIndex(9);
         port.open();
         QCOMPARE(backend->lastSettings.baudRate, 19200);
         QCOMPARE(backend->lastSettings.readIntervalTimeoutMs, 20);
         QCOMPARE(backend->lastSettings.readTotalTimeoutMs, 500);
         QCOMPARE(backend->lastSettings.queueSize, 1024);
-        port.setBaudRate(BaudRates::CustomIndex);
-        QCOMPARE(port.baudRate(), 0);
+        port.setBaudIndex(BaudRates::CustomIndex);
+        QCOMPARE(port.baudIndex(), 0);
         QCOMPARE(backend->lastSettings.baudRate, 9600);
         port.setReadTotalTimeoutConstant(100);
         uint8_t buffer[4];
@@ -119,8 +119,8 @@ private slots:
     }
 
     void writeTimeoutGrowsWithTheFrame() {
-        QCOMPARE(ComPort::writeTimeoutMs(0), 1000);
-        QCOMPARE(ComPort::writeTimeoutMs(175), 18500);
+        QCOMPARE(SerialPort::writeTimeoutMs(0), 1000);
+        QCOMPARE(SerialPort::writeTimeoutMs(175), 18500);
     }
 };
 

@@ -4,8 +4,8 @@
 #include "common/frames.h"
 #include "common/pty_responder.h"
 #include "link/baud_rates.h"
-#include "link/com_port_error.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -17,12 +17,12 @@ using namespace std::chrono_literals;
 namespace {
 const Bytes Request = hexBytes("01 04 00 00 00 01 CA 31");
 
-void buildReadRequest(RSComm& link) {
-    link.StartFrame(1);
-    link.AddByte(4);
-    link.AddWord(0);
-    link.AddWord(1);
-    link.AddCrc();
+void buildReadRequest(ModbusLink& link) {
+    link.startFrame(1);
+    link.addByte(4);
+    link.addWord(0);
+    link.addWord(1);
+    link.addCrc();
 }
 } // namespace
 
@@ -30,14 +30,14 @@ class TestSerialPty : public QObject {
     Q_OBJECT
 
     std::unique_ptr<PtyResponder> peer;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
 
 private slots:
     void init() {
         peer = std::make_unique<PtyResponder>();
         QVERIFY(peer->isValid());
-        link = std::make_unique<RSComm>();
-        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link = std::make_unique<ModbusLink>();
+        link->setBaudIndex(BaudRates::indexFromText("19200"));
         link->setPortName(peer->portPath());
         link->open();
         QVERIFY(link->connected());
@@ -50,7 +50,7 @@ private slots:
 
     void requestReachesTheLineByteExact() {
         buildReadRequest(*link);
-        QVERIFY(link->SendFrame());
+        QVERIFY(link->sendFrame());
         QVERIFY(peer->waitForRequests(1, 2s));
         QCOMPARE(hexText(peer->requests()[0]), hexText(Request));
     }
@@ -59,8 +59,8 @@ private slots:
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
         peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 30}; });
         buildReadRequest(*link);
-        QVERIFY(link->SendFrame());
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
         QCOMPARE(
             hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + link->RxLength)),
             hexText(reply));
@@ -70,16 +70,16 @@ private slots:
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
         peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 0, 3, 60}; });
         buildReadRequest(*link);
-        QVERIFY(link->SendFrame());
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
         QCOMPARE(link->RxLength, 3);
         // Let the second part arrive; the next transaction's clear drops it.
         std::this_thread::sleep_for(150ms);
         const Bytes second = withCrc(hexBytes("01 04 02 56 78"));
         peer->setScript([&](const Bytes&) { return PtyAnswer{second, 5}; });
         buildReadRequest(*link);
-        QVERIFY(link->SendFrame());
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
         QCOMPARE(link->RxLength, int(second.size()));
         QCOMPARE(link->ReplyBuffer[3], uint8_t(0x56));
     }
@@ -94,10 +94,10 @@ private slots:
         QFETCH(int, timeoutMs);
         link->setReadTotalTimeoutConstant(timeoutMs);
         buildReadRequest(*link);
-        QVERIFY(link->SendFrame());
+        QVERIFY(link->sendFrame());
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadAddress)); // nothing ever received
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress); // nothing ever received
         const qint64 elapsed = timer.elapsed();
         QVERIFY2(elapsed >= timeoutMs - 5, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < timeoutMs + 400, qPrintable(QString::number(elapsed)));
@@ -106,18 +106,18 @@ private slots:
 
     void baudChangeWhileOpenKeepsTheLine() {
         for (const char* text : {"Custom", "9600", "38400", "115200"}) {
-            link->setBaudRate(BaudRates::indexFromText(text));
+            link->setBaudIndex(BaudRates::indexFromText(text));
             QVERIFY(link->connected());
         }
     }
 
     void openingAMissingPortRaisesCode1() {
-        RSComm other;
+        ModbusLink other;
         other.setPortName("/dev/kestravo-no-such-port");
         try {
             other.open();
             QFAIL("no EComPort");
-        } catch (const EComPort& e) {
+        } catch (const PortError& e) {
             QCOMPARE(e.code(), 1);
             QVERIFY(e.message().startsWith("Unable to open com port (win error code: "));
         }
@@ -129,9 +129,9 @@ private slots:
         bool raised = false;
         try {
             buildReadRequest(*link);
-            if (link->SendFrame())
-                link->ReceiveReply();
-        } catch (const EComPort&) {
+            if (link->sendFrame())
+                link->receiveReply();
+        } catch (const PortError&) {
             raised = true;
         }
         QVERIFY(raised);

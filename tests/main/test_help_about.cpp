@@ -5,7 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_browser.h"
-#include "dialogs/help_form.h"
+#include "dialogs/help_window.h"
 #include "support/program_folder.h"
 
 #include <QAction>
@@ -27,8 +27,8 @@ public slots:
 };
 
 // Runs a help command and waits for the browser to finish (or give up).
-bool runCommand(TFrm__Help& help, const char* item) {
-    QSignalSpy finished(&help, &TFrm__Help::pageFinished);
+bool runCommand(HelpWindow& help, const char* item) {
+    QSignalSpy finished(&help, &HelpWindow::pageFinished);
     help.findChild<QAction*>(QLatin1String(item))->trigger();
     if (!finished.wait(60000))
         return false;
@@ -52,7 +52,7 @@ private slots:
         ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
         const QByteArray module = qgetenv("KESTRAVO_HELP_BROWSER");
         qputenv("KESTRAVO_HELP_BROWSER", "/nonexistent/kestravo-help-browser.so");
-        TFrm__Help help;
+        HelpWindow help;
         help.show();
         const bool loaded = runCommand(help, "UsingProgram1");
         qputenv("KESTRAVO_HELP_BROWSER", module);
@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, title);
         ScriptedPrompts prompts;
         ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
-        TFrm__Help help;
+        HelpWindow help;
         QCOMPARE(help.windowTitle(), QStringLiteral("KESTRAVO Flow/Pressure Monitor Help"));
         QVERIFY(!help.Browser()); // the web engine starts at the first page
         help.show();
@@ -95,7 +95,7 @@ private slots:
         QTemporaryDir empty;
         ScriptedPrompts prompts;
         ProgramFolder = empty.path() + QLatin1Char('/');
-        TFrm__Help help;
+        HelpWindow help;
         help.show();
         QVERIFY(!runCommand(help, "UsingProgram1"));
         QCOMPARE(help.lastAddress(),
@@ -109,14 +109,14 @@ private slots:
 
     void homePageIsTheMakersAddress() {
         ScriptedPrompts prompts;
-        TFrm__Help help;
+        HelpWindow help;
         help.findChild<QAction*>("KESTRAVOHomePage1")->trigger();
         QCOMPARE(help.lastAddress(), QUrl(QStringLiteral("https://www.kestravo.example/")));
         QCOMPARE(prompts.shown.size(), 0);
     }
 
     void aboutBoxSaysWhatTheProgramIs() {
-        TDlg_About about;
+        AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
         QCOMPARE(about.findChild<QLabel*>("StaticText1")->text(), QStringLiteral("KESTRAVO"));
         QVERIFY(about.findChild<QLabel*>("StaticText1")->font().bold());
@@ -135,7 +135,7 @@ private slots:
     void aboutLinkOpensTheHomePageInTheBrowser() {
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-        TDlg_About about;
+        AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         auto* link = about.findChild<QLabel*>("Label3");

@@ -6,9 +6,9 @@
 #include "device/gas_table.h"
 #include "device/reference_tables.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 #include "main/application.h"
-#include "main/main_form.h"
+#include "main/main_window.h"
 #include "main/program_windows.h"
 #include "support/app_error.h"
 #include "support/program_folder.h"
@@ -18,7 +18,7 @@
 #include <QtTest>
 
 namespace {
-std::unique_ptr<TMainForm> startProgram(ProgramWindows& windows) {
+std::unique_ptr<MainWindow> startProgram(ProgramWindows& windows) {
     return createProgramWindows(windows);
 }
 
@@ -81,7 +81,7 @@ private slots:
             settings.values[QStringLiteral("Baudrate")] = stored;
         ProgramWindows windows;
         auto form = startProgram(windows);
-        QCOMPARE(BaudRates::text(form->link().baudRate()), baudText);
+        QCOMPARE(BaudRates::text(form->link().baudIndex()), baudText);
         QVERIFY(!form->link().connected());
         QCOMPARE(form->link().readTotalTimeoutConstant(), 500);
     }
@@ -134,9 +134,9 @@ private slots:
         {
             ProgramWindows windows;
             auto form = startProgram(windows);
-            QCOMPARE(BaudRates::text(form->link().baudRate()),
+            QCOMPARE(BaudRates::text(form->link().baudIndex()),
                      storeExists ? QStringLiteral("9600") : QStringLiteral("19200"));
-            form->link().setBaudRate(BaudRates::indexFromText(QStringLiteral("57600")));
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("57600")));
         }
         if (storeExists)
             QCOMPARE(settings.values.value(QStringLiteral("Baudrate")), QStringLiteral("57600"));
@@ -157,7 +157,7 @@ private slots:
         {
             ProgramWindows windows;
             auto form = startProgram(windows);
-            QCOMPARE(BaudRates::text(form->link().baudRate()), QStringLiteral("19200"));
+            QCOMPARE(BaudRates::text(form->link().baudIndex()), QStringLiteral("19200"));
         }
         QVERIFY(!QFile::exists(path));
 
@@ -171,8 +171,8 @@ private slots:
             ProgramWindows windows;
             auto form = startProgram(windows);
             QCOMPARE(ProgramFolder, dir.path() + QLatin1Char('/'));
-            QCOMPARE(BaudRates::text(form->link().baudRate()), QStringLiteral("38400"));
-            form->link().setBaudRate(BaudRates::CustomIndex);
+            QCOMPARE(BaudRates::text(form->link().baudIndex()), QStringLiteral("38400"));
+            form->link().setBaudIndex(BaudRates::CustomIndex);
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
@@ -189,7 +189,7 @@ private slots:
         {
             ProgramWindows windows;
             auto form = startProgram(windows);
-            form->link().setBaudRate(BaudRates::indexFromText(QStringLiteral("110")));
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("110")));
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), written);
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(gases.open(QIODevice::WriteOnly));
         gases.write("\"N2\" \"1\"\r\n\"Air\" \"1.00\"\r\n");
         gases.close();
-        SelectStandardFlowUnits(true);
+        selectStandardFlowUnits(true);
         ScriptedPrompts prompts;
         MemorySettings settings;
         settings.values[QStringLiteral("Program Folder")] = dir.path() + QLatin1Char('/');
@@ -236,9 +236,9 @@ private slots:
         QCOMPARE(prompts.shown[0].text,
                  QStringLiteral("'1.00' is not a valid floating point value."));
         QCOMPARE(GasCount, 0);
-        QVERIFY(!StandardFlowUnitsSelected());
+        QVERIFY(!standardFlowUnitsSelected());
         QVERIFY(form->WorkspaceFileName.isEmpty());
-        QVERIFY(windows.Frm__Help && windows.Dlg_About && windows.Dlg_SerParam);
+        QVERIFY(windows.helpWindow && windows.aboutDialog && windows.serialPortDialog);
     }
 
     void errorTextGetsAFullStop_data() {

@@ -4,7 +4,7 @@
 #include "common/frames.h"
 #include "device/requests.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 #include "sim/line_server.h"
 #include "sim/sim_options.h"
 
@@ -20,14 +20,14 @@ struct Transaction {
     Bytes reply;
 };
 
-Transaction identify(RSComm& link, uint8_t address) {
-    link.StartFrame(address);
-    link.AddByte(17);
-    link.AddCrc();
+Transaction identify(ModbusLink& link, uint8_t address) {
+    link.startFrame(address);
+    link.addByte(17);
+    link.addCrc();
     Transaction t;
-    t.sent = link.SendFrame();
+    t.sent = link.sendFrame();
     if (t.sent) {
-        t.check = link.ReceiveReply();
+        t.check = int(link.receiveReply());
         t.reply.assign(link.ReplyBuffer.begin(), link.ReplyBuffer.begin() + link.RxLength);
     }
     return t;
@@ -39,7 +39,7 @@ class TestSimLine : public QObject {
 
     std::unique_ptr<SimulatedLine> line;
     std::unique_ptr<LineServer> server;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
 
 private slots:
     void init() {
@@ -49,8 +49,8 @@ private slots:
         server = std::make_unique<LineServer>(*line);
         QVERIFY(server->isValid());
         server->start();
-        link = std::make_unique<RSComm>();
-        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link = std::make_unique<ModbusLink>();
+        link->setBaudIndex(BaudRates::indexFromText("19200"));
         link->setPortName(server->portPath());
         link->open();
         QVERIFY(link->connected());
@@ -64,15 +64,15 @@ private slots:
 
     void identificationReplyByteExact() {
         const Transaction t = identify(*link, Faulty);
-        QCOMPARE(t.check, int(RSComm::ReplyOk));
+        QCOMPARE(t.check, int(ReplyCheck::Ok));
         QCOMPARE(hexText(t.reply), hexText(withCrc(hexBytes("05 11 08 11 FE 00 00 00 00 00 7B"))));
     }
 
     void unknownAddressStaysSilent() {
-        QCOMPARE(identify(*link, Healthy).check, int(RSComm::ReplyOk));
+        QCOMPARE(identify(*link, Healthy).check, int(ReplyCheck::Ok));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(identify(*link, 9).check, int(RSComm::ReplyBadFrame));
+        QCOMPARE(identify(*link, 9).check, int(ReplyCheck::BadFrame));
         QVERIFY(timer.elapsed() >= 450);
     }
 
@@ -81,18 +81,17 @@ private slots:
         QTest::addColumn<int>("check");
         QTest::addColumn<QString>("firstBytes"); // of an accepted reply
 
-        QTest::newRow("none") << "" << int(RSComm::ReplyOk) << "05 11";
-        QTest::newRow("silent") << "silent" << int(RSComm::ReplyBadFrame) << "";
-        QTest::newRow("bad-crc") << "bad-crc" << int(RSComm::ReplyBadFrame) << "";
-        QTest::newRow("standard-crc") << "standard-crc" << int(RSComm::ReplyBadFrame) << "";
+        QTest::newRow("none") << "" << int(ReplyCheck::Ok) << "05 11";
+        QTest::newRow("silent") << "silent" << int(ReplyCheck::BadFrame) << "";
+        QTest::newRow("bad-crc") << "bad-crc" << int(ReplyCheck::BadFrame) << "";
+        QTest::newRow("standard-crc") << "standard-crc" << int(ReplyCheck::BadFrame) << "";
         // Accepted by the link's three tests; the requests refuse them.
-        QTest::newRow("exception") << "exception" << int(RSComm::ReplyOk) << "05 91 04";
-        QTest::newRow("wrong-address") << "wrong-address" << int(RSComm::ReplyOk) << "06 11";
-        QTest::newRow("delay within the time-out")
-            << "delay=150" << int(RSComm::ReplyOk) << "05 11";
+        QTest::newRow("exception") << "exception" << int(ReplyCheck::Ok) << "05 91 04";
+        QTest::newRow("wrong-address") << "wrong-address" << int(ReplyCheck::Ok) << "06 11";
+        QTest::newRow("delay within the time-out") << "delay=150" << int(ReplyCheck::Ok) << "05 11";
         QTest::newRow("delay beyond the time-out")
-            << "delay=1500" << int(RSComm::ReplyBadFrame) << "";
-        QTest::newRow("split by a gap") << "split=80" << int(RSComm::ReplyBadFrame) << "";
+            << "delay=1500" << int(ReplyCheck::BadFrame) << "";
+        QTest::newRow("split by a gap") << "split=80" << int(ReplyCheck::BadFrame) << "";
     }
 
     void faults() {
@@ -107,23 +106,23 @@ private slots:
             line->setFault(Faulty, f);
         }
         // A good reply first, so that silence is judged as after earlier replies.
-        QCOMPARE(identify(*link, Healthy).check, int(RSComm::ReplyOk));
+        QCOMPARE(identify(*link, Healthy).check, int(ReplyCheck::Ok));
         const Transaction t = identify(*link, Faulty);
         QVERIFY(t.sent);
         QCOMPARE(t.check, check);
-        if (check == RSComm::ReplyOk)
+        if (check == int(ReplyCheck::Ok))
             QVERIFY2(hexText(t.reply).startsWith(firstBytes), qPrintable(hexText(t.reply)));
 
         // Whatever the fault left on the line, the next transaction is clean.
         const Transaction next = identify(*link, Healthy);
-        QCOMPARE(next.check, int(RSComm::ReplyOk));
+        QCOMPARE(next.check, int(ReplyCheck::Ok));
         QCOMPARE(next.reply[0], Healthy);
     }
 
     // The requests over the same line: what a controller window does.
     void configurationWriteThenReadGivesTheSameBlock() {
         ControllerConfig before;
-        QCOMPARE(ReadConfig(*link, Faulty, before), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, Faulty, before), RequestOutcome::Done);
         QCOMPARE(before.GasName(), QString("N2"));
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; i += 2)
             QVERIFY(before.byteAt(i) != 0 || before.byteAt(i + 1) != 0); // fixed, non-zero
@@ -139,10 +138,10 @@ private slots:
         changed.setStep(19, SequenceStep{0, 1, 1000, 65535});
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
             changed.setByteAt(i, 0xAA); // never sent
-        QCOMPARE(WriteConfig(*link, Faulty, changed), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*link, Faulty, changed), RequestOutcome::Done);
 
         ControllerConfig after;
-        QCOMPARE(ReadConfig(*link, Faulty, after), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, Faulty, after), RequestOutcome::Done);
         for (int i = 0; i < ControllerConfig::UnsentAt; ++i)
             QCOMPARE(after.byteAt(i), changed.byteAt(i));
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
@@ -151,52 +150,52 @@ private slots:
 
     void runStopShowsInTheNextIdentification() {
         DeviceIdentity id;
-        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
         QVERIFY(!id.Running);
-        QCOMPARE(id.model(), 1);
+        QCOMPARE(id.model(), ControllerModel::QVT1TRZb);
         QCOMPARE(id.SerialNumber, uint16_t(1001));
-        QCOMPARE(RunStop(*link, Healthy, true), RequestOutcome::Done);
-        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*link, Healthy, true), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
         QVERIFY(id.Running);
-        QCOMPARE(IdentifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
-        QCOMPARE(RunStop(*link, Healthy, false), RequestOutcome::Done);
-        QCOMPARE(ReadIdentity(*link, Healthy, id), RequestOutcome::Done);
+        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        QCOMPARE(sendRunStop(*link, Healthy, false), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
         QVERIFY(!id.Running);
     }
 
     void readingsAndTotalizerCommands() {
-        QCOMPARE(WriteSetpoint(*link, Healthy, 1000), RequestOutcome::Done);
-        QCOMPARE(RunStop(*link, Healthy, true), RequestOutcome::Done);
+        QCOMPARE(writeSetpoint(*link, Healthy, 1000), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*link, Healthy, true), RequestOutcome::Done);
         ControllerReadings r;
-        QTRY_VERIFY_WITH_TIMEOUT(ReadReadings(*link, Healthy, r) == RequestOutcome::Done &&
+        QTRY_VERIFY_WITH_TIMEOUT(readReadings(*link, Healthy, r) == RequestOutcome::Done &&
                                      r.MeasuredValue > 9900,
                                  5000);
         QVERIFY(r.ExternalInput >= 2500 && r.ExternalInput <= 7500);
         QTRY_VERIFY_WITH_TIMEOUT(
-            ReadReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+            readReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
 
         bool paused = true;
-        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(!paused);
-        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::Pause),
+        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::Pause),
                  RequestOutcome::Done);
-        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(paused);
-        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
         const float held = r.Totalizer;
         QTest::qWait(200);
-        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
         QCOMPARE(r.Totalizer, held);
 
-        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::BackToStart),
+        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::BackToStart),
                  RequestOutcome::Done);
-        QCOMPARE(ReadReadings(*link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
         QCOMPARE(r.Totalizer, 0.0f);
-        QCOMPARE(SendTotalizerCommand(*link, Healthy, TotalizerCommand::Run), RequestOutcome::Done);
-        QCOMPARE(ReadTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::Run), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(!paused);
         QTRY_VERIFY_WITH_TIMEOUT(
-            ReadReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+            readReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
     }
 
     // Each fault as the requests see it: the link's check, then the checks
@@ -232,12 +231,12 @@ private slots:
             std::lock_guard lock(line->mutex());
             line->setFault(Faulty, f);
         }
-        QCOMPARE(IdentifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
         ControllerConfig config = ControllerConfig::Default();
         const ControllerConfig untouched = config;
-        QCOMPARE(ReadConfig(*link, Faulty, config), outcome);
+        QCOMPARE(readConfiguration(*link, Faulty, config), outcome);
         QCOMPARE(config, untouched);
-        QCOMPARE(int(IdentifyController(*link, Faulty).outcome), identifyOutcome);
+        QCOMPARE(int(identifyController(*link, Faulty).outcome), identifyOutcome);
     }
 
     // Paced at 9600 baud, the 185-byte configuration reply needs 212 ms on
@@ -253,7 +252,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         ControllerConfig config;
-        QCOMPARE(ReadConfig(*link, Healthy, config), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*link, Healthy, config), RequestOutcome::Done);
         QVERIFY2(timer.elapsed() >= 180, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(config.GasName(), QString("N2"));
     }
@@ -267,11 +266,11 @@ private slots:
         }
         for (int i = 0; i < 20; ++i) {
             const Transaction t = identify(*link, Faulty);
-            QVERIFY(t.check == RSComm::ReplyBadAddress || t.check == RSComm::ReplyBadFrame);
+            QVERIFY(t.check == int(ReplyCheck::BadAddress) || t.check == int(ReplyCheck::BadFrame));
             QVERIFY(t.reply.size() >= 3 && t.reply.size() <= 6);
         }
         ControllerReadings r;
-        const RequestOutcome o = ReadReadings(*link, Faulty, r);
+        const RequestOutcome o = readReadings(*link, Faulty, r);
         QVERIFY(o == RequestOutcome::BadAddress || o == RequestOutcome::BadFrame);
     }
 };

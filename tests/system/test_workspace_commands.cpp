@@ -6,12 +6,12 @@
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "controller/contr_frame.h"
-#include "controller/form_contr.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
 #include "dialogs/controller_config_dialog.h"
 #include "link/baud_rates.h"
-#include "link/rs_comm.h"
-#include "main/main_form.h"
+#include "link/modbus_link.h"
+#include "main/main_window.h"
 #include "main/program_windows.h"
 
 #include <QAction>
@@ -30,7 +30,7 @@ struct Program {
     ScriptedPrompts prompts;
     SimBridge sim;
     ProgramWindows windows;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
     Program() {
         prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
@@ -40,26 +40,26 @@ struct Program {
         form->link().open();
     }
 
-    TMainForm& main() { return *form; }
-    TFormContr* window(int i) { return form->controllerWindows()[i]; }
+    MainWindow& main() { return *form; }
+    ControllerWindow* window(int i) { return form->controllerWindows()[i]; }
     // A window as the search or a workspace would make it.
-    TFormContr* addWindow(uint8_t address) {
-        TFormContr* w = form->newControllerWindow();
+    ControllerWindow* addWindow(uint8_t address) {
+        ControllerWindow* w = form->newControllerWindow();
         w->ModbusAddress = address;
         w->Config = ControllerConfig::Default();
-        w->RefreshDisplay();
+        w->refreshDisplay();
         return w;
     }
     // Add by hand: the configuration dialog answered with OK (or Cancel).
     void addByHand(const QString& address, bool ok = true) {
-        TDlg_ContrConf* dialog = windows.Dlg_ContrConf;
+        ControllerConfigDialog* dialog = windows.configDialog;
         QTimer::singleShot(0, dialog, [dialog, address, ok] {
-            dialog->Edit1->setText(address);
-            (ok ? dialog->OKBtn : dialog->CancelBtn)->click();
+            dialog->addressEdit->setText(address);
+            (ok ? dialog->okButton : dialog->cancelButton)->click();
         });
-        form->Add1Click();
+        form->addController();
     }
-    void activate(TFormContr* w) {
+    void activate(ControllerWindow* w) {
         form->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     }
 };
@@ -101,7 +101,7 @@ void TestWorkspaceCommands::addByHandAndConnect() {
 
     p.addByHand(QStringLiteral("5"));
     QCOMPARE(p.main().controllerWindows().size(), 1);
-    TFormContr* w = p.window(0);
+    ControllerWindow* w = p.window(0);
     QCOMPARE(w->ModbusAddress, uint8_t(5));
     QCOMPARE(w->Config, ControllerConfig::Default());
     QVERIFY(!w->TargetConnected);
@@ -110,18 +110,18 @@ void TestWorkspaceCommands::addByHandAndConnect() {
 
     // Connect to Target on the active window, asked: LOAD.
     p.prompts.answers << true;
-    p.main().ConnecttoTarget1Click();
+    p.main().toggleConnectToTarget();
     QVERIFY(w->TargetConnected);
-    QCOMPARE(w->ContrFrame->StaticText3->text(), QStringLiteral("Ar"));
-    QCOMPARE(w->ContrFrame->StaticText8->text(), QStringLiteral("10 NL/min"));
-    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("33.3"));
-    p.main().UpdateCommandStates();
+    QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("Ar"));
+    QCOMPARE(w->panel->rangeNameBox->text(), QStringLiteral("10 NL/min"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("33.3"));
+    p.main().updateCommandStates();
     QVERIFY(p.form->findChild<QAction*>("ConnecttoTarget1")->isChecked());
 
     // Unchecked again from the menu: no more polling.
-    p.main().ConnecttoTarget1Click();
+    p.main().toggleConnectToTarget();
     QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->pollTimer->isActive());
 }
 
 void TestWorkspaceCommands::addCancelledMakesNothing() {
@@ -138,7 +138,7 @@ void TestWorkspaceCommands::tenWindowsAtMost() {
     p.addByHand(QStringLiteral("10"));
     QCOMPARE(p.main().controllerWindows().size(), 10);
     // The eleventh: the warning, and no dialog (nothing answers one).
-    p.main().Add1Click();
+    p.main().addController();
     QCOMPARE(p.main().controllerWindows().size(), 10);
     QCOMPARE(p.prompts.shown.size(), 1);
     QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
@@ -153,20 +153,20 @@ void TestWorkspaceCommands::activeWindowCommands() {
     Program p;
     p.sim.add(1);
     p.sim.add(2);
-    TFormContr* first = p.addWindow(1);
-    TFormContr* second = p.addWindow(2);
-    for (TFormContr* w : {first, second}) {
-        w->ConnectAction = 1;
+    ControllerWindow* first = p.addWindow(1);
+    ControllerWindow* second = p.addWindow(2);
+    for (ControllerWindow* w : {first, second}) {
+        w->connectAction = ConnectAction::Load;
         w->setConnectToTargetChecked(true);
-        w->Timer1->stop();
+        w->pollTimer->stop();
     }
     p.activate(first);
     const size_t before = p.sim.requestCount();
-    p.main().RUN1Click();
+    p.main().runActiveController();
     p.activate(second);
-    p.main().STOP1Click();
-    p.main().SEND1Click();
-    p.main().LOAD1Click();
+    p.main().stopActiveController();
+    p.main().sendActiveConfiguration();
+    p.main().loadActiveConfiguration();
     const auto log = p.sim.requests();
     QCOMPARE(log.size(), before + 4);
     QCOMPARE(int(log[before].address()), 1);
@@ -176,18 +176,18 @@ void TestWorkspaceCommands::activeWindowCommands() {
     QCOMPARE(int(log[before + 2].function()), 16);
     QCOMPARE(int(log[before + 3].function()), 3);
     // CONFIG on the active window opens the dialog on its block.
-    TDlg_ContrConf* dialog = p.windows.Dlg_ContrConf;
+    ControllerConfigDialog* dialog = p.windows.configDialog;
     QString shownAddress;
     QTimer::singleShot(0, dialog, [&] {
-        shownAddress = dialog->Edit1->text();
-        dialog->Edit1->setText(QStringLiteral("7"));
-        dialog->OKBtn->click();
+        shownAddress = dialog->addressEdit->text();
+        dialog->addressEdit->setText(QStringLiteral("7"));
+        dialog->okButton->click();
     });
-    p.main().CONFIG1Click();
+    p.main().editActiveConfiguration();
     QCOMPARE(shownAddress, QStringLiteral("2"));
     QCOMPARE(second->ModbusAddress, uint8_t(7));
     QVERIFY(second->windowTitle().contains(QStringLiteral(":7 CONNECTED")));
-    QVERIFY(second->ContrFrame->unsentMark());
+    QVERIFY(second->panel->unsentMark());
     QCOMPARE(p.sim.requests().size(), before + 4); // nothing sent
 }
 
@@ -195,17 +195,17 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
     Program p;
     for (uint8_t a : {1, 2, 3})
         p.sim.add(a);
-    QList<TFormContr*> windows;
+    QList<ControllerWindow*> windows;
     for (uint8_t a : {1, 2, 3})
         windows << p.addWindow(a);
-    for (TFormContr* w : {windows[0], windows[2]}) {
-        w->ConnectAction = 1;
+    for (ControllerWindow* w : {windows[0], windows[2]}) {
+        w->connectAction = ConnectAction::Load;
         w->setConnectToTargetChecked(true);
-        w->Timer1->stop();
+        w->pollTimer->stop();
     }
     QVERIFY(!windows[1]->TargetConnected);
     const size_t before = p.sim.requestCount();
-    p.main().RUNALL1Click();
+    p.main().runAllControllers();
     QCOMPARE(addressesOf(p.sim, 66, before), (std::vector<int>{1, 3}));
     {
         auto guard = p.sim.lock();
@@ -214,7 +214,7 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
         QVERIFY(p.sim.line.controller(3)->running());
     }
     const size_t afterRun = p.sim.requestCount();
-    p.main().STOPALL1Click();
+    p.main().stopAllControllers();
     QCOMPARE(addressesOf(p.sim, 66, afterRun), (std::vector<int>{1, 3}));
     auto guard = p.sim.lock();
     QVERIFY(!p.sim.line.controller(1)->running());
@@ -229,20 +229,20 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
         p.sim.add(a);
         p.sim.setConfig(a, device);
     }
-    TFormContr* a = p.addWindow(1);
-    TFormContr* b = p.addWindow(2);
-    p.main().ConnecttoallLOADConfig1Click();
+    ControllerWindow* a = p.addWindow(1);
+    ControllerWindow* b = p.addWindow(2);
+    p.main().connectAllLoadingConfiguration();
     QVERIFY(p.prompts.shown.isEmpty());
-    for (TFormContr* w : {a, b}) {
+    for (ControllerWindow* w : {a, b}) {
         QVERIFY(w->TargetConnected);
-        QCOMPARE(w->ConnectAction, 1);
-        QCOMPARE(w->ContrFrame->StaticText3->text(), QStringLiteral("He"));
+        QCOMPARE(w->connectAction, ConnectAction::Load);
+        QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("He"));
     }
     // Later, by hand: loads again without asking.
     a->setConnectToTargetChecked(false);
     a->Config.setGasName(QStringLiteral("local"));
     const size_t before = p.sim.requestCount();
-    a->ContrFrame->CheckBox1->click();
+    a->panel->connectBox->click();
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->TargetConnected);
     QCOMPARE(a->Config.GasName(), QStringLiteral("He"));
@@ -253,19 +253,19 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     Program p;
     p.sim.add(1);
     p.sim.add(2);
-    TFormContr* a = p.addWindow(1);
-    TFormContr* b = p.addWindow(2);
+    ControllerWindow* a = p.addWindow(1);
+    ControllerWindow* b = p.addWindow(2);
     a->Config.setGasName(QStringLiteral("O2"));
     b->Config.setGasName(QStringLiteral("H2"));
-    b->ConnectAction = 1;
+    b->connectAction = ConnectAction::Load;
     b->setConnectToTargetChecked(true); // already connected: left alone
     const size_t before = p.sim.requestCount();
-    p.main().ConnecttoallSENDConfiguration1Click();
+    p.main().connectAllSendingConfiguration();
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->TargetConnected);
     QVERIFY(a->ConfigValid);
-    QCOMPARE(a->ConnectAction, 2);
-    QCOMPARE(b->ConnectAction, 1);
+    QCOMPARE(a->connectAction, ConnectAction::Send);
+    QCOMPARE(b->connectAction, ConnectAction::Load);
     QCOMPARE(addressesOf(p.sim, 16, before), std::vector<int>{1});
     auto guard = p.sim.lock();
     QCOMPARE(p.sim.line.controller(1)->config().GasName(), QStringLiteral("O2"));
@@ -274,21 +274,21 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
 void TestWorkspaceCommands::deleteAskedNoKeepsTheWindow() {
     Program p;
     p.sim.add(1);
-    TFormContr* w = p.addWindow(1);
-    w->ConnectAction = 1;
+    ControllerWindow* w = p.addWindow(1);
+    w->connectAction = ConnectAction::Load;
     w->setConnectToTargetChecked(true);
     p.activate(w);
     p.prompts.answers << false;
-    p.main().Delete1Click();
+    p.main().deleteActiveController();
     QCOMPARE(p.main().controllerWindows().size(), 1);
-    QVERIFY(w->Timer1->isActive());
+    QVERIFY(w->pollTimer->isActive());
     // Still polling.
     const size_t before = p.sim.requestCount();
     QTRY_VERIFY_WITH_TIMEOUT(p.sim.requestCount() >= before + 3, 5000);
 
     p.prompts.answers << true;
-    QPointer<TFormContr> guard(w);
-    p.main().Delete1Click();
+    QPointer<ControllerWindow> guard(w);
+    p.main().deleteActiveController();
     QTRY_VERIFY(!guard);
     QVERIFY(p.main().controllerWindows().isEmpty());
 }
@@ -296,19 +296,19 @@ void TestWorkspaceCommands::deleteAskedNoKeepsTheWindow() {
 void TestWorkspaceCommands::enablingFollowsTheActiveWindow() {
     Program p;
     p.sim.add(1);
-    TFormContr* a = p.addWindow(1);
-    TFormContr* b = p.addWindow(2);
-    a->ConnectAction = 1;
+    ControllerWindow* a = p.addWindow(1);
+    ControllerWindow* b = p.addWindow(2);
+    a->connectAction = ConnectAction::Load;
     a->setConnectToTargetChecked(true);
     auto enabled = [&](const char* name) {
         return p.form->findChild<QAction*>(QLatin1String(name))->isEnabled();
     };
     p.activate(a);
-    p.main().UpdateCommandStates();
+    p.main().updateCommandStates();
     QVERIFY(enabled("RUN1"));
     QVERIFY(enabled("CONFIG1"));
     p.activate(b);
-    p.main().UpdateCommandStates();
+    p.main().updateCommandStates();
     QVERIFY(!enabled("RUN1")); // T: the active window is not connected
     QVERIFY(enabled("CONFIG1"));
     QVERIFY(!p.form->findChild<QAction*>("ConnecttoTarget1")->isChecked());

@@ -6,14 +6,14 @@
 #include "common/monitor_test_main.h"
 #include "common/pty_responder.h"
 #include "common/scripted_prompts.h"
-#include "controller/contr_frame.h"
-#include "controller/form_contr.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
 #include "device/reference_tables.h"
+#include "dialogs/serial_port_dialog.h"
 #include "link/baud_rates.h"
+#include "link/modbus_link.h"
 #include "link/port_list.h"
-#include "link/rs_comm.h"
-#include "link/ser_param_dialog.h"
-#include "main/main_form.h"
+#include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
 
@@ -41,14 +41,14 @@ struct Program {
     MemorySettings settings;
     ScriptedPrompts prompts;
     ProgramWindows windows;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
     Program() {
         prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n");
         form = createProgramWindows(windows);
     }
 
-    TMainForm& main() { return *form; }
+    MainWindow& main() { return *form; }
     QAction* action(const char* name) const {
         return form->findChild<QAction*>(QLatin1String(name));
     }
@@ -63,8 +63,8 @@ struct Program {
         qFatal("no control %s", qPrintable(name));
     }
     QString panel(int i) const { return form->statusLine()->panelText(i); }
-    TFormContr* addWindow() {
-        auto* w = new TFormContr(form->link());
+    ControllerWindow* addWindow() {
+        auto* w = new ControllerWindow(form->link());
         form->appendControllerWindow(w);
         return w;
     }
@@ -129,6 +129,12 @@ const QStringList AlwaysEnabled{"FileOpenItem",      "SBLoad",
                                 "CBSelectCom"};
 
 // Controls the enabling rules govern.
+// Commands whose feature this build does not have yet: disabled whatever the
+// state, so that none of them does nothing when clicked.
+const QStringList NotYetBuilt{"FileOpenItem",   "SBLoad",         "FileSaveItem",
+                              "SBSave",         "FileSaveAsItem", "DumpFileSettings1",
+                              "SearchNetwork1", "SBSearch"};
+
 const QStringList Governed{"FileNewItem",
                            "FileSaveItem",
                            "FileSaveAsItem",
@@ -164,7 +170,7 @@ QStringList words(const char* text) {
 
 void openOn(Program& p, const QString& port) {
     p.main().link().setPortName(port);
-    p.main().Connect1Click();
+    p.main().connectPort();
     QVERIFY(p.main().link().connected());
 }
 
@@ -178,7 +184,7 @@ template <typename Fn> void whenModal(Fn fn) {
 }
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -198,7 +204,7 @@ private slots:
         QVERIFY(p.main().WorkspaceFileName.isEmpty());
         QVERIFY(p.main().controllerWindows().isEmpty());
         QVERIFY(!p.action("StandardFlow1")->isChecked());
-        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
     }
 
     void menusHoldEveryItemInOrder() {
@@ -246,7 +252,7 @@ private slots:
 
     void hoveringPutsTheLongHintIntoPanel0() {
         Program p;
-        p.main().ShowHint(QStringLiteral("New|Create it"));
+        p.main().showHint(QStringLiteral("New|Create it"));
         QCOMPARE(p.panel(0), QStringLiteral("Create it"));
         // Qt delivers a hint as a status tip event; the main window takes it.
         QStatusTipEvent tip(QStringLiteral("Exit this application"));
@@ -340,21 +346,22 @@ private slots:
             openOn(p, line.portPath());
         for (int i = 0; i < windows; ++i)
             p.addWindow()->TargetConnected = activeConnected;
-        p.main().UpdateCommandStates();
+        p.main().updateCommandStates();
         for (const QString& name : Governed)
-            QVERIFY2(p.enabled(name) == enabled.contains(name), qPrintable(name));
+            QVERIFY2(p.enabled(name) == (enabled.contains(name) && !NotYetBuilt.contains(name)),
+                     qPrintable(name));
         for (const QString& name : AlwaysEnabled)
-            QVERIFY2(p.enabled(name), qPrintable(name));
+            QVERIFY2(p.enabled(name) == !NotYetBuilt.contains(name), qPrintable(name));
     }
 
     void timerAndMenuOpeningApplyTheRules() {
         PtyResponder line;
         Program p;
         openOn(p, line.portPath());
-        // The tool buttons follow at the next tick of Timer1 (1 s).
-        QVERIFY(!p.button("SBSearch")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(p.button("SBSearch")->isEnabled(), 5000);
-        p.main().Disconnect1Click();
+        // The tool buttons follow at the next tick of m_commandStateTimer (1 s).
+        QVERIFY(!p.button("SBComDisconnect")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(p.button("SBComDisconnect")->isEnabled(), 5000);
+        p.main().disconnectPort();
         QVERIFY(p.action("Disconnect1")->isEnabled());
         // Opening the Serial Port menu brings its items up to date at once.
         emit p.main().findChild<QMenu*>("ConnectionSubMenu")->aboutToShow();
@@ -366,25 +373,25 @@ private slots:
         PtyResponder line;
         Program p;
         openOn(p, line.portPath());
-        TFormContr* w = p.addWindow();
+        ControllerWindow* w = p.addWindow();
         {
-            const QSignalBlocker quiet(w->ContrFrame->CheckBox1);
-            w->ContrFrame->CheckBox1->setChecked(true);
+            const QSignalBlocker quiet(w->panel->connectBox);
+            w->panel->connectBox->setChecked(true);
         }
-        p.main().UpdateCommandStates();
+        p.main().updateCommandStates();
         QVERIFY(p.action("ConnecttoTarget1")->isChecked());
         {
-            const QSignalBlocker quiet(w->ContrFrame->CheckBox1);
-            w->ContrFrame->CheckBox1->setChecked(false);
+            const QSignalBlocker quiet(w->panel->connectBox);
+            w->panel->connectBox->setChecked(false);
         }
-        p.main().UpdateCommandStates();
+        p.main().updateCommandStates();
         QVERIFY(!p.action("ConnecttoTarget1")->isChecked());
     }
 
     void connectOnMissingPortSaysConnectionErrorWithoutABox() {
         Program p;
         p.main().link().setPortName(QString::fromLatin1(MissingPort));
-        p.main().Connect1Click();
+        p.main().connectPort();
         QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
         QVERIFY(!p.main().link().connected());
         QCOMPARE(p.prompts.shown.size(), 0);
@@ -394,7 +401,7 @@ private slots:
         PtyResponder line;
         Program p;
         p.main().link().setPortName(line.portPath());
-        p.main().Connect1Click();
+        p.main().connectPort();
         QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
         QVERIFY(line.waitForRequests(1, 3s));
         QCOMPARE(hexText(line.requests().at(0)), QStringLiteral("01 04 00 00 00 01 CA 31"));
@@ -402,7 +409,7 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(line.requests().size(), size_t(1));
 
-        p.main().Disconnect1Click();
+        p.main().disconnectPort();
         QCOMPARE(p.panel(1), QStringLiteral("No connection"));
         QVERIFY(!p.main().link().connected());
     }
@@ -420,26 +427,26 @@ private slots:
         Program p;
         p.main().link().setPortName(QString::fromLatin1(MissingPort));
         whenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<TDlg_SerParam*>(modal);
+            auto* dialog = qobject_cast<SerialPortDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Serial Port Parameters"));
-            QCOMPARE(dialog->ComComboBox1()->currentText(), QString::fromLatin1(MissingPort));
-            QCOMPARE(dialog->ComComboBox2()->currentText(), QStringLiteral("19200"));
-            QCOMPARE(dialog->ComComboBox2()->count(), BaudRates::Count);
-            QCOMPARE(dialog->ComComboBox3()->currentText(), QStringLiteral("None"));
-            dialog->ComComboBox1()->setCurrentText(line.portPath());
-            dialog->ComComboBox2()->setCurrentText(QStringLiteral("Custom"));
-            dialog->ComComboBox3()->setCurrentText(QStringLiteral("Even"));
+            QCOMPARE(dialog->portBox()->currentText(), QString::fromLatin1(MissingPort));
+            QCOMPARE(dialog->baudBox()->currentText(), QStringLiteral("19200"));
+            QCOMPARE(dialog->baudBox()->count(), BaudRates::Count);
+            QCOMPARE(dialog->parityBox()->currentText(), QStringLiteral("None"));
+            dialog->portBox()->setCurrentText(line.portPath());
+            dialog->baudBox()->setCurrentText(QStringLiteral("Custom"));
+            dialog->parityBox()->setCurrentText(QStringLiteral("Even"));
             dialog->findChild<QPushButton*>(ok ? "OKBtn" : "CancelBtn")->click();
         });
-        p.main().Parameters1Click();
+        p.main().editPortParameters();
         if (ok) {
             QCOMPARE(p.main().link().portName(), line.portPath());
-            QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("Custom"));
-            QCOMPARE(p.main().CBSelectCom()->currentText(), line.portPath());
+            QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("Custom"));
+            QCOMPARE(p.main().portBox()->currentText(), line.portPath());
         } else {
             QCOMPARE(p.main().link().portName(), QString::fromLatin1(MissingPort));
-            QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("19200"));
+            QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("19200"));
         }
     }
 
@@ -447,15 +454,15 @@ private slots:
         Program p;
         p.main().link().setPortName(QStringLiteral("ttyKESTRAVO-unlisted"));
         whenModal([](QWidget* modal) {
-            auto* dialog = qobject_cast<TDlg_SerParam*>(modal);
-            QCOMPARE(dialog->ComComboBox1()->currentIndex(), -1);
-            dialog->ComComboBox2()->setCurrentText(QStringLiteral("38400"));
+            auto* dialog = qobject_cast<SerialPortDialog*>(modal);
+            QCOMPARE(dialog->portBox()->currentIndex(), -1);
+            dialog->baudBox()->setCurrentText(QStringLiteral("38400"));
             dialog->findChild<QPushButton*>("OKBtn")->click();
         });
-        p.main().Parameters1Click();
+        p.main().editPortParameters();
         QCOMPARE(p.main().link().portName(), QStringLiteral("ttyKESTRAVO-unlisted"));
-        QCOMPARE(BaudRates::text(p.main().link().baudRate()), QStringLiteral("38400"));
-        QCOMPARE(p.main().CBSelectCom()->currentIndex(), -1);
+        QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("38400"));
+        QCOMPARE(p.main().portBox()->currentIndex(), -1);
     }
 
     void choosingAPortMovesAnOpenConnection() {
@@ -464,23 +471,23 @@ private slots:
         addExtraPortName(first.portPath());
         addExtraPortName(second.portPath());
         Program p;
-        QComboBox* box = p.main().CBSelectCom();
+        QComboBox* box = p.main().portBox();
         box->setCurrentIndex(box->findText(first.portPath()));
         emit box->activated(box->currentIndex());
         QCOMPARE(p.main().link().portName(), first.portPath());
-        p.main().Connect1Click();
+        p.main().connectPort();
         QVERIFY(first.waitForRequests(1, 3s));
         box->setCurrentIndex(box->findText(second.portPath()));
         emit box->activated(box->currentIndex());
         QCOMPARE(p.main().link().portName(), second.portPath());
         QVERIFY(p.main().link().connected());
         // The moved connection talks on the second line.
-        p.main().link().StartFrame(1);
-        p.main().link().AddByte(4);
-        p.main().link().AddWord(0);
-        p.main().link().AddWord(1);
-        p.main().link().AddCrc();
-        QVERIFY(p.main().link().SendFrame());
+        p.main().link().startFrame(1);
+        p.main().link().addByte(4);
+        p.main().link().addWord(0);
+        p.main().link().addWord(1);
+        p.main().link().addCrc();
+        QVERIFY(p.main().link().sendFrame());
         QVERIFY(second.waitForRequests(1, 3s));
     }
 
@@ -491,7 +498,7 @@ private slots:
         p.main().show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
         openOn(p, line.portPath());
-        QComboBox* box = p.main().CBSelectCom();
+        QComboBox* box = p.main().portBox();
         box->setCurrentIndex(box->findText(line.portPath()));
         const int missing = box->findText(QString::fromLatin1(MissingPort));
         QVERIFY(missing >= 0);
@@ -530,8 +537,8 @@ private slots:
         for (int i = 0; i < windows; ++i)
             p.addWindow();
         p.prompts.answers << answer;
-        QSignalSpy closedSpy(&p.main(), &TMainForm::closed);
-        p.main().FileExit();
+        QSignalSpy closedSpy(&p.main(), &MainWindow::closed);
+        p.main().exitProgram();
         QCOMPARE(closedSpy.size(), closed ? 1 : 0);
         QCOMPARE(p.main().isVisible(), !closed);
         QCOMPARE(p.prompts.shown.size(), asked ? 1 : 0);
@@ -547,19 +554,19 @@ private slots:
 
     void newWorkspaceRemovesWindowsAfterConsent() {
         Program p;
-        p.main().FileNew(); // nothing to remove: no question
+        p.main().newWorkspace(); // nothing to remove: no question
         QCOMPARE(p.prompts.shown.size(), 0);
 
-        QPointer<TFormContr> a = p.addWindow();
+        QPointer<ControllerWindow> a = p.addWindow();
         p.addWindow();
         p.main().WorkspaceFileName = QStringLiteral("/tmp/lab.qvt");
         p.prompts.answers << false;
-        p.main().FileNew();
+        p.main().newWorkspace();
         QCOMPARE(p.main().controllerWindows().size(), 2);
         QCOMPARE(p.main().WorkspaceFileName, QStringLiteral("/tmp/lab.qvt"));
 
         p.prompts.answers << true;
-        p.main().FileNew();
+        p.main().newWorkspace();
         QCOMPARE(p.prompts.shown.size(), 2);
         QCOMPARE(p.prompts.shown[1].text,
                  QStringLiteral("Do you really want to remove active controllers?"));
@@ -573,7 +580,7 @@ private slots:
         Program p;
         for (int i = 0; i < 10; ++i)
             p.addWindow();
-        p.main().Add1Click();
+        p.main().addController();
         QCOMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
@@ -587,9 +594,9 @@ private slots:
         QAction* item = p.action("StandardFlow1");
         item->trigger();
         QVERIFY(item->isChecked());
-        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("SmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("SmL/min"));
         item->trigger();
-        QCOMPARE(QString::fromLatin1(CurrentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
     }
 
     void tileStacksWindowsAtFullWidth() {
@@ -598,7 +605,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
         for (int i = 0; i < 3; ++i)
             p.main().mdiArea()->addSubWindow(new QWidget)->show();
-        p.main().WindowTile();
+        p.main().tileWindows();
         const QRect area = p.main().mdiArea()->viewport()->rect();
         const auto frames = p.main().mdiArea()->subWindowList(QMdiArea::CreationOrder);
         QCOMPARE(frames.size(), 3);
@@ -623,7 +630,7 @@ private slots:
         frames[2]->showMinimized();
         frames[0]->move(200, 100);
         frames[2]->move(50, 20);
-        p.main().WindowArrange();
+        p.main().arrangeIcons();
         const int bottom = p.main().mdiArea()->viewport()->rect().bottom();
         QCOMPARE(frames[0]->geometry().bottom(), bottom);
         QCOMPARE(frames[2]->geometry().bottom(), bottom);
@@ -632,5 +639,5 @@ private slots:
     }
 };
 
-KESTRAVO_MONITOR_TEST_MAIN(TestMainForm)
-#include "test_main_form.moc"
+KESTRAVO_MONITOR_TEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

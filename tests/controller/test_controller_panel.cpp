@@ -1,7 +1,7 @@
 // The controller panel on its own: where every control sits, how the lights,
 // the run/stop looks and the totalizer layouts look, and how the up/down
 // arrows step.
-#include "controller/contr_frame.h"
+#include "controller/controller_panel.h"
 #include "controller/rounded_shape.h"
 #include "controller/up_down_arrows.h"
 
@@ -9,7 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestContrFrame : public QObject {
+class TestControllerPanel : public QObject {
     Q_OBJECT
 private slots:
     void controlGeometry_data();
@@ -26,7 +26,7 @@ private slots:
     void arrowsPressAndRelease();
 };
 
-void TestContrFrame::controlGeometry_data() {
+void TestControllerPanel::controlGeometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     const struct {
@@ -76,10 +76,10 @@ void TestContrFrame::controlGeometry_data() {
         QTest::newRow(l.name) << QString::fromLatin1(l.name) << QRect(l.p, QSize());
 }
 
-void TestContrFrame::controlGeometry() {
+void TestControllerPanel::controlGeometry() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    TFrame1 frame;
+    ControllerPanel frame;
     QCOMPARE(frame.objectName(), QStringLiteral("ContrFrame"));
     QCOMPARE(frame.size(), QSize(479, 262));
     auto* w = frame.findChild<QWidget*>(name);
@@ -90,10 +90,10 @@ void TestContrFrame::controlGeometry() {
         QCOMPARE(w->geometry(), geometry);
 }
 
-void TestContrFrame::valueBoxesStartBlankAndBold() {
-    TFrame1 frame;
-    for (QLabel* box : {frame.StaticText7, frame.StaticText12, frame.StaticText2,
-                        frame.StaticText13, frame.StaticText14, frame.StaticText9}) {
+void TestControllerPanel::valueBoxesStartBlankAndBold() {
+    ControllerPanel frame;
+    for (QLabel* box : {frame.setpointPercentBox, frame.setpointValueBox, frame.readingPercentBox,
+                        frame.readingValueBox, frame.externalInputBox, frame.totalizerBox}) {
         QCOMPARE(box->text(), QStringLiteral("__.__"));
         QVERIFY(box->font().bold());
         QCOMPARE(box->font().pixelSize(), 29);
@@ -103,19 +103,19 @@ void TestContrFrame::valueBoxesStartBlankAndBold() {
         const QString family = QFontInfo(box->font()).family();
         QVERIFY2(family == "Arial" || family == "Liberation Sans", qPrintable(family));
     }
-    QVERIFY(frame.StaticText3->font().italic());
-    QCOMPARE(frame.StaticText3->font().pixelSize(), 21);
-    QCOMPARE(frame.SBSet->text(), QStringLiteral("SET:"));
-    QCOMPARE(frame.SBUnits->text(), QStringLiteral("ml/min"));
+    QVERIFY(frame.gasNameBox->font().italic());
+    QCOMPARE(frame.gasNameBox->font().pixelSize(), 21);
+    QCOMPARE(frame.setButton->text(), QStringLiteral("SET:"));
+    QCOMPARE(frame.unitsButton->text(), QStringLiteral("ml/min"));
     QCOMPARE(frame.palette().color(QPalette::Window), QColor(166, 202, 240));
     // Every frame and shadow exists and lies below its box.
     for (int i = 1; i <= 16; ++i)
         QVERIFY2(frame.findChild<RoundedShape*>(QStringLiteral("Shape%1").arg(i)),
                  qPrintable(QString::number(i)));
-    QVERIFY(!frame.CheckBox1->isChecked());
+    QVERIFY(!frame.connectBox->isChecked());
 }
 
-void TestContrFrame::statusLights_data() {
+void TestControllerPanel::statusLights_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<QColor>("red");
     QTest::addColumn<QColor>("yellow");
@@ -127,78 +127,73 @@ void TestContrFrame::statusLights_data() {
     QTest::newRow("3 ok") << 3 << off << off << QColor(0, 128, 0);
 }
 
-void TestContrFrame::statusLights() {
+void TestControllerPanel::statusLights() {
     QFETCH(int, state);
     QFETCH(QColor, red);
     QFETCH(QColor, yellow);
     QFETCH(QColor, green);
-    TFrame1 frame;
-    frame.SetStatusLight(state);
-    QCOMPARE(frame.RedLight->brushColor(), red);
-    QCOMPARE(frame.YellowLight->brushColor(), yellow);
-    QCOMPARE(frame.GreenLight->brushColor(), green);
-    // Any other value changes nothing.
-    frame.SetStatusLight(4);
-    frame.SetStatusLight(-1);
-    QCOMPARE(frame.RedLight->brushColor(), red);
-    QCOMPARE(frame.GreenLight->brushColor(), green);
+    ControllerPanel frame;
+    frame.setStatusLight(StatusLight(state));
+    QCOMPARE(frame.redLight->brushColor(), red);
+    QCOMPARE(frame.yellowLight->brushColor(), yellow);
+    QCOMPARE(frame.greenLight->brushColor(), green);
 }
 
-void TestContrFrame::runAndStopLooks() {
-    TFrame1 frame;
+void TestControllerPanel::runAndStopLooks() {
+    ControllerPanel frame;
     const QColor grey(128, 128, 128);
     // The STOP look at creation.
-    QCOMPARE(frame.Panel1->palette().color(QPalette::Window), QColor(Qt::blue));
-    QVERIFY(frame.StopButton->isChecked());
-    QVERIFY(frame.StopButton->font().bold());
-    QCOMPARE(frame.StopButton->palette().color(QPalette::ButtonText), QColor(Qt::blue));
-    QVERIFY(!frame.RunButton->isChecked());
-    QVERIFY(!frame.RunButton->font().bold());
-    QCOMPARE(frame.RunButton->palette().color(QPalette::ButtonText), grey);
+    QCOMPARE(frame.runStopPanel->palette().color(QPalette::Window), QColor(Qt::blue));
+    QVERIFY(frame.stopButton->isChecked());
+    QVERIFY(frame.stopButton->font().bold());
+    QCOMPARE(frame.stopButton->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    QVERIFY(!frame.runButton->isChecked());
+    QVERIFY(!frame.runButton->font().bold());
+    QCOMPARE(frame.runButton->palette().color(QPalette::ButtonText), grey);
 
-    frame.RunButtonClick();
-    QCOMPARE(frame.Panel1->palette().color(QPalette::Window), QColor(Qt::red));
-    QVERIFY(frame.RunButton->isChecked());
-    QVERIFY(frame.RunButton->font().bold());
-    QCOMPARE(frame.RunButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    QVERIFY(!frame.StopButton->isChecked());
-    QVERIFY(!frame.StopButton->font().bold());
-    QCOMPARE(frame.StopButton->palette().color(QPalette::ButtonText), grey);
+    frame.showRunLook();
+    QCOMPARE(frame.runStopPanel->palette().color(QPalette::Window), QColor(Qt::red));
+    QVERIFY(frame.runButton->isChecked());
+    QVERIFY(frame.runButton->font().bold());
+    QCOMPARE(frame.runButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QVERIFY(!frame.stopButton->isChecked());
+    QVERIFY(!frame.stopButton->font().bold());
+    QCOMPARE(frame.stopButton->palette().color(QPalette::ButtonText), grey);
 
     // A click alone does not press a button down: the look follows the
     // controller.
     frame.show();
-    QTest::mouseClick(frame.StopButton, Qt::LeftButton);
-    QVERIFY(!frame.StopButton->isChecked());
-    QVERIFY(frame.RunButton->isChecked());
+    QTest::mouseClick(frame.stopButton, Qt::LeftButton);
+    QVERIFY(!frame.stopButton->isChecked());
+    QVERIFY(frame.runButton->isChecked());
 }
 
-void TestContrFrame::unsentMark() {
-    TFrame1 frame;
-    QVERIFY(!frame.SendButton->font().bold());
+void TestControllerPanel::unsentMark() {
+    ControllerPanel frame;
+    QVERIFY(!frame.sendButton->font().bold());
     frame.setUnsentMark(true);
-    QVERIFY(frame.SendButton->font().bold());
-    QCOMPARE(frame.SendButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QVERIFY(frame.sendButton->font().bold());
+    QCOMPARE(frame.sendButton->palette().color(QPalette::ButtonText), QColor(Qt::red));
     frame.setUnsentMark(false);
-    QVERIFY(!frame.SendButton->font().bold());
-    QCOMPARE(frame.SendButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    QVERIFY(!frame.sendButton->font().bold());
+    QCOMPARE(frame.sendButton->palette().color(QPalette::ButtonText), QColor(Qt::black));
 }
 
-void TestContrFrame::totalizerLayouts() {
-    TFrame1 frame;
+void TestControllerPanel::totalizerLayouts() {
+    ControllerPanel frame;
     frame.setTotalizerRowShown(false);
     frame.placeBottomRow(176, 172, 194);
     QCOMPARE(frame.size(), QSize(479, 217));
     for (QWidget* w :
-         {static_cast<QWidget*>(frame.Label2), static_cast<QWidget*>(frame.StaticText9),
-          static_cast<QWidget*>(frame.Shape[1]), static_cast<QWidget*>(frame.Shape[14]),
-          static_cast<QWidget*>(frame.LMDSpeedButton1),
-          static_cast<QWidget*>(frame.LMDSpeedButton2),
-          static_cast<QWidget*>(frame.LMDSpeedButton3)})
+         {static_cast<QWidget*>(frame.totalCaption), static_cast<QWidget*>(frame.totalizerBox),
+          static_cast<QWidget*>(frame.frameShapes[1]), static_cast<QWidget*>(frame.frameShapes[14]),
+          static_cast<QWidget*>(frame.totalizerRunButton),
+          static_cast<QWidget*>(frame.totalizerRestartButton),
+          static_cast<QWidget*>(frame.totalizerPauseButton)})
         QVERIFY(w->isHidden());
-    QCOMPARE(frame.SendButton->y(), 176);
-    QCOMPARE(frame.Panel1->y(), 172);
-    QCOMPARE(frame.CheckBox1->y(), 194);
+    QCOMPARE(frame.sendButton->y(), 176);
+    QCOMPARE(frame.runStopPanel->y(), 172);
+    QCOMPARE(frame.connectBox->y(), 194);
     // Everything still shown fits in the smaller panel.
     for (QWidget* w : frame.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (!w->isHidden())
@@ -207,25 +202,25 @@ void TestContrFrame::totalizerLayouts() {
     frame.setTotalizerRowShown(true);
     frame.placeBottomRow(221, 217, 239);
     QCOMPARE(frame.size(), QSize(479, 262));
-    QVERIFY(!frame.StaticText9->isHidden());
-    QVERIFY(!frame.Shape[14]->isHidden());
-    QCOMPARE(frame.LoadButton->y(), 221);
+    QVERIFY(!frame.totalizerBox->isHidden());
+    QVERIFY(!frame.frameShapes[14]->isHidden());
+    QCOMPARE(frame.loadButton->y(), 221);
 }
 
-void TestContrFrame::totalizerState() {
-    TFrame1 frame;
+void TestControllerPanel::totalizerState() {
+    ControllerPanel frame;
     frame.setTotalizerPaused(true);
-    QCOMPARE(frame.StaticText9->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    QVERIFY(frame.LMDSpeedButton1->isEnabled());
-    QVERIFY(!frame.LMDSpeedButton3->isEnabled());
+    QCOMPARE(frame.totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(frame.totalizerRunButton->isEnabled());
+    QVERIFY(!frame.totalizerPauseButton->isEnabled());
     frame.setTotalizerPaused(false);
-    QCOMPARE(frame.StaticText9->palette().color(QPalette::WindowText), QColor(Qt::black));
-    QVERIFY(!frame.LMDSpeedButton1->isEnabled());
-    QVERIFY(frame.LMDSpeedButton3->isEnabled());
-    QVERIFY(frame.LMDSpeedButton2->isEnabled());
+    QCOMPARE(frame.totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(!frame.totalizerRunButton->isEnabled());
+    QVERIFY(frame.totalizerPauseButton->isEnabled());
+    QVERIFY(frame.totalizerRestartButton->isEnabled());
 }
 
-void TestContrFrame::arrowsAnnounceEachStepBeforeMoving() {
+void TestControllerPanel::arrowsAnnounceEachStepBeforeMoving() {
     UpDownArrows arrows;
     arrows.setRange(0, 1000);
     QList<int> seen;
@@ -242,7 +237,7 @@ void TestContrFrame::arrowsAnnounceEachStepBeforeMoving() {
     QCOMPARE(arrows.position(), 22);
 }
 
-void TestContrFrame::arrowsStopAtTheirEnds() {
+void TestControllerPanel::arrowsStopAtTheirEnds() {
     UpDownArrows arrows;
     arrows.setRange(0, 1000);
     arrows.setPosition(995);
@@ -261,7 +256,7 @@ void TestContrFrame::arrowsStopAtTheirEnds() {
     QCOMPARE(arrows.position(), 1000);
 }
 
-void TestContrFrame::arrowsPressAndRelease() {
+void TestControllerPanel::arrowsPressAndRelease() {
     UpDownArrows arrows;
     arrows.setRange(0, 1000);
     arrows.resize(21, 33);
@@ -288,5 +283,5 @@ void TestContrFrame::arrowsPressAndRelease() {
     QCOMPARE(events.last(), QStringLiteral("up-1"));
 }
 
-QTEST_MAIN(TestContrFrame)
-#include "test_contr_frame.moc"
+QTEST_MAIN(TestControllerPanel)
+#include "test_controller_panel.moc"

@@ -46,7 +46,7 @@ void ReadSequence(const IniFile& file, ControllerConfig& block);
 // Reads fileName once, writes the sequence into it and saves it in one step.
 // Raises FileWriteError ("Unable to write to <file name>") when the file
 // cannot be written; the old file then stays as it was.
-void SaveSequenceFile(const QString& fileName, const ControllerConfig& block);
+void saveSequenceFile(const QString& fileName, const ControllerConfig& block);
 
 // A missing or unreadable file reads as a file without keys: no steps.
-void LoadSequenceFile(const QString& fileName, ControllerConfig& block);
+void loadSequenceFile(const QString& fileName, ControllerConfig& block);

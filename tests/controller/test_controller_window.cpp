@@ -1,14 +1,14 @@
-// The controller window without a line: what RefreshDisplay puts where, the
+// The controller window without a line: what refreshDisplay puts where, the
 // totalizer layouts, the up/down arrows, the commands on a closed port and
 // the close question.
 #include "common/scripted_prompts.h"
-#include "controller/contr_frame.h"
-#include "controller/form_contr.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
 #include "controller/rounded_shape.h"
 #include "controller/up_down_arrows.h"
 #include "dialogs/controller_config_dialog.h"
 #include "dialogs/sequence_dialog.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -17,14 +17,14 @@
 #include <QPointer>
 #include <QTest>
 
-class TestFormContr : public QObject {
+class TestControllerWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
     std::unique_ptr<QMdiArea> area;
 
-    TFormContr* newWindow() {
-        auto* w = new TFormContr(*link);
+    ControllerWindow* newWindow() {
+        auto* w = new ControllerWindow(*link);
         area->addSubWindow(w);
         w->show();
         return w;
@@ -32,7 +32,7 @@ class TestFormContr : public QObject {
 
 private slots:
     void init() {
-        link = std::make_unique<RSComm>();
+        link = std::make_unique<ModbusLink>();
         link->setPortName(QStringLiteral("PORT"));
         area = std::make_unique<QMdiArea>();
         area->resize(1000, 800);
@@ -60,25 +60,25 @@ private slots:
     void subWindowIsFixedWithoutMaximiseBox();
 };
 
-void TestFormContr::creationState() {
-    TFormContr* w = newWindow();
+void TestControllerWindow::creationState() {
+    ControllerWindow* w = newWindow();
     QCOMPARE(w->ModbusAddress, uint8_t(0));
     QVERIFY(!w->ConfigValid);
     QVERIFY(!w->ReadingsValid);
     QVERIFY(!w->TargetConnected);
     QVERIFY(!w->Running);
-    QCOMPARE(w->ConnectAction, 0);
+    QCOMPARE(w->connectAction, ConnectAction::Ask);
     QVERIFY(!w->Updating);
     QCOMPARE(w->Readings, ControllerReadings{});
-    QVERIFY(!w->Timer1->isActive());
-    QCOMPARE(w->Timer1->interval(), 1500);
+    QVERIFY(!w->pollTimer->isActive());
+    QCOMPARE(w->pollTimer->interval(), 1500);
     QCOMPARE(w->size(), QSize(479, 262));
-    QVERIFY(w->ContrFrame->StopButton->isChecked());
+    QVERIFY(w->panel->stopButton->isChecked());
 }
 
 // One row: the block's fields and the readings in, the texts out. The
 // expected texts are the device model's, written out.
-void TestFormContr::display_data() {
+void TestControllerWindow::display_data() {
     QTest::addColumn<int>("range");
     QTest::addColumn<int>("units");
     QTest::addColumn<int>("mode");
@@ -90,8 +90,8 @@ void TestFormContr::display_data() {
     QTest::addColumn<int>("measured");
     QTest::addColumn<int>("external");
     QTest::addColumn<float>("total");
-    // Expected: SBUnits, StaticText7, StaticText12, StaticText2, StaticText13,
-    // StaticText14, StaticText9, panel height.
+    // Expected: unitsButton, setpointPercentBox, setpointValueBox, readingPercentBox,
+    // readingValueBox, externalInputBox, totalizerBox, panel height.
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("height");
 
@@ -137,7 +137,7 @@ void TestFormContr::display_data() {
         << QStringList{"NmL/min", "__._", "__._", "50.00", "5.00", "__._", "    0.0"} << 262;
 }
 
-void TestFormContr::display() {
+void TestControllerWindow::display() {
     QFETCH(int, range);
     QFETCH(int, units);
     QFETCH(int, mode);
@@ -152,7 +152,7 @@ void TestFormContr::display() {
     QFETCH(QStringList, texts);
     QFETCH(int, height);
 
-    TFormContr* w = newWindow();
+    ControllerWindow* w = newWindow();
     w->Config = ControllerConfig::Default();
     w->Config.setRangeIndex(uint8_t(range));
     w->Config.setDisplayUnits(uint8_t(units));
@@ -166,106 +166,106 @@ void TestFormContr::display() {
     w->Readings = {int16_t(measured), total, int16_t(external)};
     w->ReadingsValid = true;
     w->ModbusAddress = 7;
-    w->RefreshDisplay();
+    w->refreshDisplay();
 
-    TFrame1* f = w->ContrFrame;
-    QCOMPARE(f->SBUnits->text(), texts[0]);
-    QCOMPARE(f->StaticText7->text(), texts[1]);
-    QCOMPARE(f->StaticText12->text(), texts[2]);
-    QCOMPARE(f->StaticText2->text(), texts[3]);
-    QCOMPARE(f->StaticText13->text(), texts[4]);
-    QCOMPARE(f->StaticText14->text(), texts[5]);
-    QCOMPARE(f->StaticText9->text(), texts[6]);
-    QCOMPARE(f->StaticText3->text(), QStringLiteral("Ar"));
-    QCOMPARE(f->StaticText1->text(), QStringLiteral("7"));
-    QCOMPARE(f->StaticText11->text(), QStringList({"NORMAL", "SLAVE", "PROGRAM"})[mode]);
+    ControllerPanel* f = w->panel;
+    QCOMPARE(f->unitsButton->text(), texts[0]);
+    QCOMPARE(f->setpointPercentBox->text(), texts[1]);
+    QCOMPARE(f->setpointValueBox->text(), texts[2]);
+    QCOMPARE(f->readingPercentBox->text(), texts[3]);
+    QCOMPARE(f->readingValueBox->text(), texts[4]);
+    QCOMPARE(f->externalInputBox->text(), texts[5]);
+    QCOMPARE(f->totalizerBox->text(), texts[6]);
+    QCOMPARE(f->gasNameBox->text(), QStringLiteral("Ar"));
+    QCOMPARE(f->addressBox->text(), QStringLiteral("7"));
+    QCOMPARE(f->modeNameBox->text(), QStringList({"NORMAL", "SLAVE", "PROGRAM"})[mode]);
     QCOMPARE(w->height(), height);
     const bool row = height == 262;
-    QCOMPARE(f->StaticText9->isHidden(), !row);
-    QCOMPARE(f->LMDSpeedButton1->isHidden(), !row);
-    QCOMPARE(f->Shape[1]->isHidden(), !row);
-    QCOMPARE(f->SendButton->y(), row ? 221 : 176);
-    QCOMPARE(f->Panel1->y(), row ? 217 : 172);
-    QCOMPARE(f->CheckBox1->y(), row ? 239 : 194);
+    QCOMPARE(f->totalizerBox->isHidden(), !row);
+    QCOMPARE(f->totalizerRunButton->isHidden(), !row);
+    QCOMPARE(f->frameShapes[1]->isHidden(), !row);
+    QCOMPARE(f->sendButton->y(), row ? 221 : 176);
+    QCOMPARE(f->runStopPanel->y(), row ? 217 : 172);
+    QCOMPARE(f->connectBox->y(), row ? 239 : 194);
     QVERIFY(!w->Updating);
 }
 
-void TestFormContr::captionAndEnabling() {
-    TFormContr* w = newWindow();
+void TestControllerWindow::captionAndEnabling() {
+    ControllerWindow* w = newWindow();
     w->ModbusAddress = 5;
-    w->RefreshDisplay();
+    w->refreshDisplay();
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:5 DISCONNECTED"));
-    TFrame1* f = w->ContrFrame;
-    const QList<QWidget*> seven = {f->SendButton, f->LoadButton, f->RunButton, f->StopButton,
-                                   f->UpDown1,    f->SBSet,      f->SBUnits};
+    ControllerPanel* f = w->panel;
+    const QList<QWidget*> seven = {f->sendButton,     f->loadButton, f->runButton,  f->stopButton,
+                                   f->setpointArrows, f->setButton,  f->unitsButton};
     for (QWidget* c : seven)
         QVERIFY2(!c->isEnabled(), qPrintable(c->objectName()));
     for (QWidget* c :
-         {static_cast<QWidget*>(f->ConfigButton), static_cast<QWidget*>(f->SeqButton),
-          static_cast<QWidget*>(f->CheckBox1), static_cast<QWidget*>(f->LMDSpeedButton2)})
+         {static_cast<QWidget*>(f->configButton), static_cast<QWidget*>(f->sequenceButton),
+          static_cast<QWidget*>(f->connectBox), static_cast<QWidget*>(f->totalizerRestartButton)})
         QVERIFY(c->isEnabled());
 
     w->TargetConnected = true;
     w->Running = true;
-    w->RefreshDisplay();
+    w->refreshDisplay();
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:5 CONNECTED"));
     QCOMPARE(qobject_cast<QMdiSubWindow*>(w->parentWidget())->windowTitle(), w->windowTitle());
     for (QWidget* c : seven)
         QVERIFY(c->isEnabled());
     QVERIFY(f->runLookShown());
-    QVERIFY(f->RunButton->isChecked());
+    QVERIFY(f->runButton->isChecked());
     // Until the first good readings the creation layout stays.
     QCOMPARE(w->height(), 262);
-    QCOMPARE(f->SendButton->y(), 223);
+    QCOMPARE(f->sendButton->y(), 223);
 }
 
-void TestFormContr::readingsInvalidLeavesExternalInput() {
-    TFormContr* w = newWindow();
+void TestControllerWindow::readingsInvalidLeavesExternalInput() {
+    ControllerWindow* w = newWindow();
     w->Config = ControllerConfig::Default();
     w->Config.setOperationMode(1);
     w->Config.setTotalizerEnabled(1);
     w->Readings = {5000, 12.0f, 2500};
     w->ReadingsValid = true;
     w->ConfigValid = true;
-    w->RefreshDisplay();
-    QCOMPARE(w->ContrFrame->StaticText14->text(), QStringLiteral("25.00"));
+    w->refreshDisplay();
+    QCOMPARE(w->panel->externalInputBox->text(), QStringLiteral("25.00"));
     w->ReadingsValid = false;
     w->Config.setSetpoint(1000);
-    w->RefreshDisplay();
-    QCOMPARE(w->ContrFrame->StaticText2->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText9->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText14->text(), QStringLiteral("25.00"));
-    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("100.0"));
+    w->refreshDisplay();
+    QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->externalInputBox->text(), QStringLiteral("25.00"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("100.0"));
 }
 
-void TestFormContr::unitIndexBeyondVoltsShowsPercent() {
+void TestControllerWindow::unitIndexBeyondVoltsShowsPercent() {
     // Index 3 kept after the range became a pressure range has no units
     // mode: the device model shows percent rather than a stale caption.
-    TFormContr* w = newWindow();
+    ControllerWindow* w = newWindow();
     w->Config = ControllerConfig::Default();
     w->Config.setSetpoint(500);
     w->Config.setDisplayUnits(1);
     w->ConfigValid = true;
     w->Readings = {2000, 0.0f, 0};
     w->ReadingsValid = true;
-    w->RefreshDisplay();
-    QCOMPARE(w->ContrFrame->SBUnits->text(), QStringLiteral("k*mL/min"));
+    w->refreshDisplay();
+    QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("k*mL/min"));
     w->Config.setRangeIndex(13);
     w->Config.setDisplayUnits(3);
-    w->RefreshDisplay();
-    QCOMPARE(w->ContrFrame->SBUnits->text(), QStringLiteral("%"));
-    QCOMPARE(w->ContrFrame->StaticText12->text(), QStringLiteral("50.0"));
-    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("20.0"));
+    w->refreshDisplay();
+    QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("%"));
+    QCOMPARE(w->panel->setpointValueBox->text(), QStringLiteral("50.0"));
+    QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("20.0"));
 }
 
-void TestFormContr::arrowsStepBy1Then10() {
-    TFormContr* w = newWindow();
+void TestControllerWindow::arrowsStepBy1Then10() {
+    ControllerWindow* w = newWindow();
     w->Config = ControllerConfig::Default();
     w->ConfigValid = true;
     w->TargetConnected = true;
-    w->RefreshDisplay();
-    UpDownArrows* arrows = w->ContrFrame->UpDown1;
+    w->refreshDisplay();
+    UpDownArrows* arrows = w->panel->setpointArrows;
     arrows->setRepeatTimes(1000000, 1000000); // the test makes the repeats
     QVERIFY(arrows->isEnabled());
 
@@ -286,14 +286,14 @@ void TestFormContr::arrowsStepBy1Then10() {
     // While held the setpoint trails the arrows by one step.
     for (int i = 0; i < positions.size(); ++i)
         QCOMPARE(setpoints[i], i == 0 ? 0 : positions[i - 1]);
-    QCOMPARE(w->ContrFrame->StaticText7->text(),
+    QCOMPARE(w->panel->setpointPercentBox->text(),
              QString::asprintf("%4.1f", setpoints.last() * 0.1));
-    QVERIFY(!w->ContrFrame->unsentMark());
+    QVERIFY(!w->panel->unsentMark());
 
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(10, 4));
     QCOMPARE(w->Config.Setpoint(), int16_t(1000));
-    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("100.0"));
-    QVERIFY(w->ContrFrame->unsentMark());
+    QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("100.0"));
+    QVERIFY(w->panel->unsentMark());
     QCOMPARE(arrows->increment(), 1);
 
     // The next press starts with steps of 1 again (downwards here).
@@ -303,99 +303,99 @@ void TestFormContr::arrowsStepBy1Then10() {
     QCOMPARE(w->Config.Setpoint(), int16_t(998));
 }
 
-void TestFormContr::commandsOnClosedPort() {
+void TestControllerWindow::commandsOnClosedPort() {
     ScriptedPrompts prompts;
-    TFormContr* w = newWindow();
+    ControllerWindow* w = newWindow();
     w->Config = ControllerConfig::Default();
     w->ConfigValid = true;
-    w->ContrFrame->setUnsentMark(true);
+    w->panel->setUnsentMark(true);
     const ControllerConfig before = w->Config;
     const QList<std::function<void()>> commands = {
-        [&] { w->ContrFrameSend(); },
-        [&] { w->ContrFrameSpeedButton2Click(); },
-        [&] { w->ContrFrameSpeedButton1Click(); },
-        [&] { w->ContrFrameSendNastawa(); },
-        [&] { w->ContrFrameLMDSpeedButton1Click(); },
-        [&] { w->ContrFrameLMDSpeedButton2Click(); },
-        [&] { w->ContrFrameLMDSpeedButton3Click(); },
-        [&] { w->Timer1Timer(); },
-        [&] { w->ContrFrameLoad(); },
+        [&] { w->sendConfiguration(); },
+        [&] { w->runController(); },
+        [&] { w->stopController(); },
+        [&] { w->sendSetpoint(); },
+        [&] { w->commandTotalizer(TotalizerCommand::Run); },
+        [&] { w->commandTotalizer(TotalizerCommand::BackToStart); },
+        [&] { w->commandTotalizer(TotalizerCommand::Pause); },
+        [&] { w->pollController(); },
+        [&] { w->loadConfiguration(); },
     };
     for (const auto& command : commands) {
-        w->SetStatusLight(3);
+        w->setStatusLight(StatusLight::Ok);
         command();
-        QCOMPARE(w->ContrFrame->statusLight(), 1);
+        QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     }
-    QVERIFY(w->ContrFrame->unsentMark());    // SEND kept its mark
-    QVERIFY(!w->ContrFrame->runLookShown()); // RUN did not change the look
-    QVERIFY(!w->ConfigValid);                // LOAD failed
+    QVERIFY(w->panel->unsentMark());    // SEND kept its mark
+    QVERIFY(!w->panel->runLookShown()); // RUN did not change the look
+    QVERIFY(!w->ConfigValid);           // LOAD failed
     QCOMPARE(w->Config, before);
-    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("__._"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("__._"));
     QVERIFY(prompts.shown.isEmpty()); // failures are lights, not boxes
 }
 
-void TestFormContr::configAndSequenceEditCopies() {
-    TDlg_ContrConf config;
-    TDlg_ProgSeq sequence;
-    auto* w = new TFormContr(*link, &config, &sequence);
+void TestControllerWindow::configAndSequenceEditCopies() {
+    ControllerConfigDialog config;
+    SequenceDialog sequence;
+    auto* w = new ControllerWindow(*link, &config, &sequence);
     area->addSubWindow(w);
     w->show();
     w->ModbusAddress = 5;
     w->Config = ControllerConfig::Default();
-    w->RefreshDisplay();
+    w->refreshDisplay();
 
     // Cancel: nothing changes.
     QTimer::singleShot(0, &config, [&] {
-        config.Edit1->setText(QStringLiteral("9"));
-        config.CancelBtn->click();
+        config.addressEdit->setText(QStringLiteral("9"));
+        config.cancelButton->click();
     });
-    w->ContrFrame->ConfigButton->click();
+    w->panel->configButton->click();
     QCOMPARE(w->ModbusAddress, uint8_t(5));
-    QVERIFY(!w->ContrFrame->unsentMark());
+    QVERIFY(!w->panel->unsentMark());
 
     // OK with a new address: the caption shows it at once, nothing is sent
     // (the port is closed: a transaction would turn the light red).
-    w->SetStatusLight(3);
+    w->setStatusLight(StatusLight::Ok);
     QTimer::singleShot(0, &config, [&] {
-        config.Edit1->setText(QStringLiteral("9"));
-        config.OKBtn->click();
+        config.addressEdit->setText(QStringLiteral("9"));
+        config.okButton->click();
     });
-    w->ContrFrame->ConfigButton->click();
+    w->panel->configButton->click();
     QCOMPARE(w->ModbusAddress, uint8_t(9));
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:9 DISCONNECTED"));
-    QCOMPARE(w->ContrFrame->StaticText1->text(), QStringLiteral("9"));
-    QVERIFY(w->ContrFrame->unsentMark());
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    QCOMPARE(w->panel->addressBox->text(), QStringLiteral("9"));
+    QVERIFY(w->panel->unsentMark());
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
 
     // SEQ confirmed without a change still marks the window.
-    w->ContrFrame->setUnsentMark(false);
-    QTimer::singleShot(0, &sequence, [&] { sequence.OKBtn->click(); });
-    w->ContrFrame->SeqButton->click();
-    QVERIFY(w->ContrFrame->unsentMark());
+    w->panel->setUnsentMark(false);
+    QTimer::singleShot(0, &sequence, [&] { sequence.okButton->click(); });
+    w->panel->sequenceButton->click();
+    QVERIFY(w->panel->unsentMark());
     QCOMPARE(w->ModbusAddress, uint8_t(9));
 }
 
-void TestFormContr::connectWithClosedPortUnchecks() {
+void TestControllerWindow::connectWithClosedPortUnchecks() {
     ScriptedPrompts prompts;
-    TFormContr* w = newWindow();
-    QList<int> lights;
+    ControllerWindow* w = newWindow();
+    QList<StatusLight> lights;
     // The light goes yellow while pending events run, then red.
-    QTimer::singleShot(0, w, [&] { lights << w->ContrFrame->statusLight(); });
-    w->ContrFrame->CheckBox1->click();
-    QCOMPARE(lights, QList<int>{2});
-    QCOMPARE(w->ContrFrame->statusLight(), 1);
-    QVERIFY(!w->ContrFrame->CheckBox1->isChecked());
+    QTimer::singleShot(0, w, [&] { lights << w->panel->statusLight(); });
+    w->panel->connectBox->click();
+    QCOMPARE(lights, QList<StatusLight>{StatusLight::Connecting});
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
+    QVERIFY(!w->panel->connectBox->isChecked());
     QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->pollTimer->isActive());
     QVERIFY(w->windowTitle().endsWith(" DISCONNECTED"));
 }
 
-void TestFormContr::closeAnsweredNoKeepsWindowPolling() {
+void TestControllerWindow::closeAnsweredNoKeepsWindowPolling() {
     ScriptedPrompts prompts;
     prompts.answers << false;
-    TFormContr* w = newWindow();
+    ControllerWindow* w = newWindow();
     w->TargetConnected = true;
-    w->Timer1->start();
+    w->pollTimer->start();
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     QVERIFY(!sub->close());
     QCOMPARE(prompts.shown.size(), 1);
@@ -405,35 +405,35 @@ void TestFormContr::closeAnsweredNoKeepsWindowPolling() {
                             "Do you really want to close?"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(sub->isVisible());
-    QVERIFY(w->Timer1->isActive());
+    QVERIFY(w->pollTimer->isActive());
     QVERIFY(!w->isRemoved());
 }
 
-void TestFormContr::closeAnsweredYesRemovesWindowLater() {
+void TestControllerWindow::closeAnsweredYesRemovesWindowLater() {
     ScriptedPrompts prompts;
     prompts.answers << true;
-    TFormContr* w = newWindow();
-    w->Timer1->start();
-    QPointer<TFormContr> guard(w);
-    QList<TFormContr*> removed;
-    connect(w, &TFormContr::removed, [&](TFormContr* r) { removed << r; });
+    ControllerWindow* w = newWindow();
+    w->pollTimer->start();
+    QPointer<ControllerWindow> guard(w);
+    QList<ControllerWindow*> removed;
+    connect(w, &ControllerWindow::removed, [&](ControllerWindow* r) { removed << r; });
     qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
-    QCOMPARE(removed, QList<TFormContr*>{w});
+    QCOMPARE(removed, QList<ControllerWindow*>{w});
     QVERIFY(guard); // still there until the event loop runs
     QVERIFY(w->isRemoved());
-    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->pollTimer->isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QVERIFY(area->subWindowList().isEmpty());
 }
 
-void TestFormContr::closedWhileConnectWaits() {
+void TestControllerWindow::closedWhileConnectWaits() {
     // The operator closes the window while its connect procedure lets
     // pending events run: the procedure must not go on with it.
     ScriptedPrompts prompts;
     prompts.answers << true;
-    TFormContr* w = newWindow();
-    QPointer<TFormContr> guard(w);
+    ControllerWindow* w = newWindow();
+    QPointer<ControllerWindow> guard(w);
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(guard->parentWidget())->close(); });
     w->setConnectToTargetChecked(true);
     QVERIFY(prompts.shown.size() == 1); // the close question only
@@ -441,19 +441,19 @@ void TestFormContr::closedWhileConnectWaits() {
     QVERIFY(area->subWindowList().isEmpty());
 }
 
-void TestFormContr::uncheckedWhileConnectWaits() {
+void TestControllerWindow::uncheckedWhileConnectWaits() {
     ScriptedPrompts prompts;
-    TFormContr* w = newWindow();
+    ControllerWindow* w = newWindow();
     QTimer::singleShot(0, w, [&] { w->setConnectToTargetChecked(false); });
     w->setConnectToTargetChecked(true);
     QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->Timer1->isActive());
-    QCOMPARE(w->ContrFrame->statusLight(), 0); // no transaction was made
+    QVERIFY(!w->pollTimer->isActive());
+    QCOMPARE(w->panel->statusLight(), StatusLight::Off); // no transaction was made
     QVERIFY(prompts.shown.isEmpty());
 }
 
-void TestFormContr::subWindowIsFixedWithoutMaximiseBox() {
-    TFormContr* w = newWindow();
+void TestControllerWindow::subWindowIsFixedWithoutMaximiseBox() {
+    ControllerWindow* w = newWindow();
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     QVERIFY(sub);
     QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -465,10 +465,10 @@ void TestFormContr::subWindowIsFixedWithoutMaximiseBox() {
     w->Config = ControllerConfig::Default();
     w->Config.setRangeIndex(13);
     w->ReadingsValid = true;
-    w->RefreshDisplay();
+    w->refreshDisplay();
     QCOMPARE(sub->height(), outer - 45);
     QCOMPARE(sub->minimumSize(), sub->maximumSize());
 }
 
-QTEST_MAIN(TestFormContr)
-#include "test_form_contr.moc"
+QTEST_MAIN(TestControllerWindow)
+#include "test_controller_window.moc"

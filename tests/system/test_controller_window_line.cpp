@@ -4,13 +4,13 @@
 // devices, addresses no reply can come from, a port that vanishes).
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "controller/contr_frame.h"
-#include "controller/form_contr.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
 #include "controller/up_down_arrows.h"
 #include "device/requests.h"
 #include "link/baud_rates.h"
-#include "link/com_port_error.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,32 +39,32 @@ QByteArray sentPart(const ControllerConfig& c) {
 
 } // namespace
 
-class TestControllerWindow : public QObject {
+class TestControllerWindowLine : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SimBridge> sim;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
     std::unique_ptr<QMdiArea> area;
     std::unique_ptr<ScriptedPrompts> prompts;
 
-    TFormContr* newWindow(uint8_t address,
-                          const ControllerConfig& config = ControllerConfig::Default()) {
-        auto* w = new TFormContr(*link);
+    ControllerWindow* newWindow(uint8_t address,
+                                const ControllerConfig& config = ControllerConfig::Default()) {
+        auto* w = new ControllerWindow(*link);
         area->addSubWindow(w);
         w->ModbusAddress = address;
         w->Config = config;
-        w->RefreshDisplay();
+        w->refreshDisplay();
         w->show();
         return w;
     }
 
     // Connects with the load action and waits for nothing: the connect is
     // synchronous.
-    TFormContr* connectedWindow(uint8_t address,
-                                const ControllerConfig& config = ControllerConfig::Default()) {
-        TFormContr* w = newWindow(address, config);
-        w->ConnectAction = 1;
-        w->ContrFrame->CheckBox1->click();
+    ControllerWindow*
+    connectedWindow(uint8_t address, const ControllerConfig& config = ControllerConfig::Default()) {
+        ControllerWindow* w = newWindow(address, config);
+        w->connectAction = ConnectAction::Load;
+        w->panel->connectBox->click();
         return w;
     }
 
@@ -74,8 +74,8 @@ private slots:
     void init() {
         sim = std::make_unique<SimBridge>();
         QVERIFY(sim->isValid());
-        link = std::make_unique<RSComm>();
-        link->setBaudRate(BaudRates::indexFromText("19200"));
+        link = std::make_unique<ModbusLink>();
+        link->setBaudIndex(BaudRates::indexFromText("19200"));
         link->setPortName(sim->portPath());
         link->open();
         QVERIFY(link->connected());
@@ -107,12 +107,12 @@ private slots:
     void vanishedPortShowsRedLights();
 };
 
-void TestControllerWindow::connectAskedYesLoads() {
+void TestControllerWindowLine::connectAskedYesLoads() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
-    TFormContr* w = newWindow(5);
+    ControllerWindow* w = newWindow(5);
     prompts->answers << true;
-    w->ContrFrame->CheckBox1->click();
+    w->panel->connectBox->click();
 
     QCOMPARE(prompts->shown.size(), 1);
     QCOMPARE(prompts->shown[0].kind, QStringLiteral("confirm"));
@@ -122,47 +122,47 @@ void TestControllerWindow::connectAskedYesLoads() {
                             "Target Configuration?"));
     QVERIFY(w->TargetConnected);
     QVERIFY(w->ConfigValid);
-    QVERIFY(w->Timer1->isActive());
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    QVERIFY(w->pollTimer->isActive());
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     {
         auto guard = sim->lock();
         QCOMPARE(w->Config, controller(5).config());
     }
-    TFrame1* f = w->ContrFrame;
-    QCOMPARE(f->StaticText3->text(), QStringLiteral("Ar"));
-    QCOMPARE(f->StaticText8->text(), QStringLiteral("1 NL/min"));
-    QCOMPARE(f->StaticText11->text(), QStringLiteral("SLAVE"));
-    QCOMPARE(f->StaticText7->text(), QStringLiteral("40.0"));
-    QCOMPARE(f->StaticText12->text(), QStringLiteral("0.400"));
-    QCOMPARE(f->UpDown1->position(), 400);
+    ControllerPanel* f = w->panel;
+    QCOMPARE(f->gasNameBox->text(), QStringLiteral("Ar"));
+    QCOMPARE(f->rangeNameBox->text(), QStringLiteral("1 NL/min"));
+    QCOMPARE(f->modeNameBox->text(), QStringLiteral("SLAVE"));
+    QCOMPARE(f->setpointPercentBox->text(), QStringLiteral("40.0"));
+    QCOMPARE(f->setpointValueBox->text(), QStringLiteral("0.400"));
+    QCOMPARE(f->setpointArrows->position(), 400);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(":5 CONNECTED")));
     // Identification, then the configuration read.
     QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 3}));
 }
 
-void TestControllerWindow::connectAskedNoSends() {
+void TestControllerWindowLine::connectAskedNoSends() {
     sim->add(6);
     ControllerConfig mine = flowConfig();
     mine.setGasName(QStringLiteral("He"));
     mine.setRangeIndex(3);
     mine.setSetpoint(250);
-    TFormContr* w = newWindow(6, mine);
-    w->ContrFrame->setUnsentMark(true);
+    ControllerWindow* w = newWindow(6, mine);
+    w->panel->setUnsentMark(true);
     prompts->answers << false;
-    w->ContrFrame->CheckBox1->click();
+    w->panel->connectBox->click();
 
     QVERIFY(w->TargetConnected);
     QVERIFY(w->ConfigValid);
-    QVERIFY(!w->ContrFrame->unsentMark());
+    QVERIFY(!w->panel->unsentMark());
     {
         auto guard = sim->lock();
         QCOMPARE(sentPart(controller(6).config()), sentPart(mine));
     }
-    QCOMPARE(w->ContrFrame->StaticText7->text(), QStringLiteral("25.0"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("25.0"));
     QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 16}));
 }
 
-void TestControllerWindow::pollingOrderIntervalAndValues() {
+void TestControllerWindowLine::pollingOrderIntervalAndValues() {
     SimulatedController& c = sim->add(5);
     ControllerConfig config = flowConfig();
     config.setOperationMode(0);
@@ -173,7 +173,7 @@ void TestControllerWindow::pollingOrderIntervalAndValues() {
         c.setNoise(0);
         c.setRunning(true);
     }
-    TFormContr* w = connectedWindow(5);
+    ControllerWindow* w = connectedWindow(5);
     const size_t connectRequests = sim->requestCount();
     QVERIFY(w->TargetConnected);
 
@@ -193,53 +193,53 @@ void TestControllerWindow::pollingOrderIntervalAndValues() {
         QVERIFY2(gap > 1.3 && gap < 3.0, qPrintable(QString::number(gap)));
     }
     QVERIFY(w->ReadingsValid);
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(w->ContrFrame->StaticText2->text(), QStringLiteral("50.00"), 8000);
-    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("0.500"));
-    QVERIFY(w->ContrFrame->runLookShown());
-    QCOMPARE(w->ContrFrame->StaticText9->text(),
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(w->panel->readingPercentBox->text(), QStringLiteral("50.00"), 8000);
+    QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("0.500"));
+    QVERIFY(w->panel->runLookShown());
+    QCOMPARE(w->panel->totalizerBox->text(),
              QString::asprintf("%6.2f", double(w->Readings.Totalizer)));
     QVERIFY(w->Readings.Totalizer > 0);
 }
 
-void TestControllerWindow::runAndStopReachTheController() {
+void TestControllerWindowLine::runAndStopReachTheController() {
     sim->add(5);
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop(); // ticks by hand
-    w->ContrFrameSpeedButton2Click();
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
-    QVERIFY(w->ContrFrame->runLookShown());
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop(); // ticks by hand
+    w->runController();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
+    QVERIFY(w->panel->runLookShown());
     {
         auto guard = sim->lock();
         QVERIFY(controller(5).running());
     }
     QVERIFY(!w->Running); // only the next identification sets it
-    w->Timer1Timer();
+    w->pollController();
     QVERIFY(w->Running);
 
-    w->ContrFrameSpeedButton1Click();
-    QVERIFY(!w->ContrFrame->runLookShown());
+    w->stopController();
+    QVERIFY(!w->panel->runLookShown());
     {
         auto guard = sim->lock();
         QVERIFY(!controller(5).running());
         controller(5).setRunning(true); // started at the device itself
     }
-    w->Timer1Timer();
+    w->pollController();
     QVERIFY(w->Running);
-    QVERIFY(w->ContrFrame->runLookShown());
-    QVERIFY(w->ContrFrame->RunButton->isChecked());
+    QVERIFY(w->panel->runLookShown());
+    QVERIFY(w->panel->runButton->isChecked());
 }
 
-void TestControllerWindow::setWritesOnlyRegister0() {
+void TestControllerWindowLine::setWritesOnlyRegister0() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
     w->Config.setSetpoint(777);
     w->Config.setGasName(QStringLiteral("CO2")); // a local change SET must not send
     const size_t before = sim->requestCount();
-    w->ContrFrameSendNastawa();
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
+    w->sendSetpoint();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     const auto log = sim->requests();
     QCOMPARE(log.size(), before + 1);
     const std::vector<uint8_t> head(log.back().bytes.begin(), log.back().bytes.begin() + 9);
@@ -249,20 +249,20 @@ void TestControllerWindow::setWritesOnlyRegister0() {
     QCOMPARE(controller(5).config().GasName(), QStringLiteral("Ar"));
 }
 
-void TestControllerWindow::unitsButtonCyclesAndWrites() {
+void TestControllerWindowLine::unitsButtonCyclesAndWrites() {
     sim->add(5);
     ControllerConfig config = flowConfig();
     config.setRangeIndex(0); // a flow range: two engineering units
     sim->setConfig(5, config);
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
     QStringList captions;
     QList<int> indices;
     for (int press = 0; press < 4; ++press) {
         const size_t before = sim->requestCount();
-        w->ContrFrame->SBUnits->click();
+        w->panel->unitsButton->click();
         indices << w->Config.DisplayUnits();
-        captions << w->ContrFrame->SBUnits->text();
+        captions << w->panel->unitsButton->text();
         const auto log = sim->requests();
         QCOMPARE(log.size(), before + 1);
         QCOMPARE(int(log.back().function()), 16);
@@ -274,7 +274,7 @@ void TestControllerWindow::unitsButtonCyclesAndWrites() {
     QCOMPARE(captions, (QStringList{"k*mL/min", "%", "V", "NmL/min"}));
 }
 
-void TestControllerWindow::totalizerButtons() {
+void TestControllerWindowLine::totalizerButtons() {
     SimulatedController& c = sim->add(5);
     ControllerConfig config = flowConfig();
     config.setOperationMode(0);
@@ -284,139 +284,139 @@ void TestControllerWindow::totalizerButtons() {
         auto guard = sim->lock();
         c.setRunning(true);
     }
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
-    TFrame1* f = w->ContrFrame;
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
+    ControllerPanel* f = w->panel;
 
-    w->Timer1Timer();
-    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::black));
-    QVERIFY(!f->LMDSpeedButton1->isEnabled());
-    QVERIFY(f->LMDSpeedButton3->isEnabled());
+    w->pollController();
+    QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(!f->totalizerRunButton->isEnabled());
+    QVERIFY(f->totalizerPauseButton->isEnabled());
 
-    f->LMDSpeedButton3->click(); // pause
-    QCOMPARE(f->statusLight(), 3);
+    f->totalizerPauseButton->click(); // pause
+    QCOMPARE(f->statusLight(), StatusLight::Ok);
     {
         auto guard = sim->lock();
         QVERIFY(c.totalizerPaused());
     }
-    w->Timer1Timer();
-    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    QVERIFY(f->LMDSpeedButton1->isEnabled());
-    QVERIFY(!f->LMDSpeedButton3->isEnabled());
+    w->pollController();
+    QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(f->totalizerRunButton->isEnabled());
+    QVERIFY(!f->totalizerPauseButton->isEnabled());
 
-    f->LMDSpeedButton2->click(); // back to start
+    f->totalizerRestartButton->click(); // back to start
     {
         auto guard = sim->lock();
         QCOMPARE(c.totalizer(), 0.0);
     }
-    w->Timer1Timer();
-    QCOMPARE(f->StaticText9->text(), QStringLiteral("  0.00"));
+    w->pollController();
+    QCOMPARE(f->totalizerBox->text(), QStringLiteral("  0.00"));
 
-    f->LMDSpeedButton1->click(); // run
+    f->totalizerRunButton->click(); // run
     {
         auto guard = sim->lock();
         QVERIFY(!c.totalizerPaused());
     }
-    w->Timer1Timer();
-    QCOMPARE(f->StaticText9->palette().color(QPalette::WindowText), QColor(Qt::black));
-    QVERIFY(!f->LMDSpeedButton1->isEnabled());
+    w->pollController();
+    QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QVERIFY(!f->totalizerRunButton->isEnabled());
 }
 
-void TestControllerWindow::silentController() {
+void TestControllerWindowLine::silentController() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
-    w->Timer1Timer();
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
+    w->pollController();
     QVERIFY(w->ReadingsValid);
-    const QString setpoint = w->ContrFrame->StaticText7->text();
-    const QString setpointUnit = w->ContrFrame->StaticText12->text();
+    const QString setpoint = w->panel->setpointPercentBox->text();
+    const QString setpointUnit = w->panel->setpointValueBox->text();
     {
         auto guard = sim->lock();
         ControllerFault silent;
         silent.silent = true;
         sim->line.setFault(5, silent);
     }
-    w->Timer1Timer();
-    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    w->pollController();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->ReadingsValid);
-    QCOMPARE(w->ContrFrame->StaticText2->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText13->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText9->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText7->text(), setpoint);
-    QCOMPARE(w->ContrFrame->StaticText12->text(), setpointUnit);
+    QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
+    QCOMPARE(w->panel->setpointValueBox->text(), setpointUnit);
     QVERIFY(w->TargetConnected);
     QVERIFY(prompts->shown.isEmpty());
 }
 
-void TestControllerWindow::answersIdentificationButNotReadings() {
+void TestControllerWindowLine::answersIdentificationButNotReadings() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
-    const QString setpoint = w->ContrFrame->StaticText7->text();
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
+    const QString setpoint = w->panel->setpointPercentBox->text();
     sim->deafTo(5, 4);
-    w->Timer1Timer();
-    QCOMPARE(w->ContrFrame->statusLight(), 1); // ends on the readings read
+    w->pollController();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed); // ends on the readings read
     QVERIFY(!w->ReadingsValid);
-    QCOMPARE(w->ContrFrame->StaticText2->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText9->text(), QStringLiteral("__.__"));
-    QCOMPARE(w->ContrFrame->StaticText7->text(), setpoint);
+    QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
+    QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
     // The identification was answered: the run state still follows.
     {
         auto guard = sim->lock();
         controller(5).setRunning(true);
     }
-    w->Timer1Timer();
+    w->pollController();
     QVERIFY(w->Running);
 }
 
-void TestControllerWindow::unknownModelConnectsWithoutPolling() {
+void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
     sim->add(9, 18);
-    TFormContr* w = newWindow(9);
-    w->ContrFrame->CheckBox1->click();
-    QCOMPARE(w->ContrFrame->statusLight(), 3);
-    QVERIFY(w->ContrFrame->CheckBox1->isChecked());
+    ControllerWindow* w = newWindow(9);
+    w->panel->connectBox->click();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
+    QVERIFY(w->panel->connectBox->isChecked());
     QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->pollTimer->isActive());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" DISCONNECTED")));
     QVERIFY(prompts->shown.isEmpty()); // not even asked load or send
     QCOMPARE(sim->functionsFrom(0), std::vector<int>{17});
     QTest::qWait(1800);
     QCOMPARE(sim->requestCount(), size_t(1));
     // Unchecking returns to disconnected.
-    w->ContrFrame->CheckBox1->click();
-    QVERIFY(!w->ContrFrame->CheckBox1->isChecked());
+    w->panel->connectBox->click();
+    QVERIFY(!w->panel->connectBox->isChecked());
 }
 
-void TestControllerWindow::address250NeverSucceeds() {
+void TestControllerWindowLine::address250NeverSucceeds() {
     sim->add(250);
-    TFormContr* w = newWindow(250);
-    w->ConnectAction = 1;
-    w->ContrFrame->CheckBox1->click();
+    ControllerWindow* w = newWindow(250);
+    w->connectAction = ConnectAction::Load;
+    w->panel->connectBox->click();
     QVERIFY(sim->requestCount() >= 1); // it did answer on the line
-    QCOMPARE(w->ContrFrame->statusLight(), 1);
-    QVERIFY(!w->ContrFrame->CheckBox1->isChecked());
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
+    QVERIFY(!w->panel->connectBox->isChecked());
     // Even polled by force, every tick ends red.
     w->TargetConnected = true;
     for (int tick = 0; tick < 2; ++tick) {
-        w->Timer1Timer();
-        QCOMPARE(w->ContrFrame->statusLight(), 1);
+        w->pollController();
+        QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
         QVERIFY(!w->ReadingsValid);
     }
-    w->ContrFrameLoad();
-    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    w->loadConfiguration();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->ConfigValid);
 }
 
-void TestControllerWindow::closingDuringThePendingEventsPoint() {
+void TestControllerWindowLine::closingDuringThePendingEventsPoint() {
     sim->add(5);
-    TFormContr* w = newWindow(5);
-    QPointer<TFormContr> guard(w);
+    ControllerWindow* w = newWindow(5);
+    QPointer<ControllerWindow> guard(w);
     prompts->answers << true; // the close question
     // The operator closes the window while its connect waits for events.
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(guard->parentWidget())->close(); });
-    w->ContrFrame->CheckBox1->click();
+    w->panel->connectBox->click();
     QCOMPARE(prompts->shown.size(), 1);
     QCOMPARE(prompts->shown[0].title, QStringLiteral("Warning !!!"));
     // Nothing went to the line after the window was gone.
@@ -425,43 +425,43 @@ void TestControllerWindow::closingDuringThePendingEventsPoint() {
     QVERIFY(area->subWindowList().isEmpty());
 }
 
-void TestControllerWindow::closingAnotherWindowDuringThePendingEventsPoint() {
+void TestControllerWindowLine::closingAnotherWindowDuringThePendingEventsPoint() {
     sim->add(5);
     sim->add(6);
-    TFormContr* first = connectedWindow(5);
-    TFormContr* second = newWindow(6);
-    second->ConnectAction = 1;
-    QPointer<TFormContr> firstGuard(first);
+    ControllerWindow* first = connectedWindow(5);
+    ControllerWindow* second = newWindow(6);
+    second->connectAction = ConnectAction::Load;
+    QPointer<ControllerWindow> firstGuard(first);
     prompts->answers << true;
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(first->parentWidget())->close(); });
-    second->ContrFrame->CheckBox1->click();
+    second->panel->connectBox->click();
     QVERIFY(second->TargetConnected);
     QTRY_VERIFY(!firstGuard);
     QCOMPARE(area->subWindowList().size(), 1);
 }
 
-void TestControllerWindow::vanishedPortShowsRedLights() {
+void TestControllerWindowLine::vanishedPortShowsRedLights() {
     sim->add(5);
-    TFormContr* w = connectedWindow(5);
-    w->Timer1->stop();
+    ControllerWindow* w = connectedWindow(5);
+    w->pollTimer->stop();
     sim->hangUp();
     // The first failure reaches the general error handler; the link closes
     // the port as it raises, so later ticks find it closed.
     int raised = 0;
     for (int tick = 0; tick < 3; ++tick) {
         try {
-            w->Timer1Timer();
-        } catch (const EComPort&) {
+            w->pollController();
+        } catch (const PortError&) {
             ++raised;
         }
     }
     QVERIFY(raised <= 1);
     QVERIFY(!link->connected());
-    w->Timer1Timer();
-    QCOMPARE(w->ContrFrame->statusLight(), 1);
+    w->pollController();
+    QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->ReadingsValid);
     QVERIFY(w->TargetConnected); // the caption still says CONNECTED
 }
 
-QTEST_MAIN(TestControllerWindow)
-#include "test_controller_window.moc"
+QTEST_MAIN(TestControllerWindowLine)
+#include "test_controller_window_line.moc"

@@ -1,4 +1,4 @@
-#include "dialogs/help_form.h"
+#include "dialogs/help_window.h"
 
 #include "dialogs/help_browser.h"
 #include "support/program_folder.h"
@@ -9,11 +9,11 @@
 #include <QMenuBar>
 #include <QTimer>
 
-const QString TFrm__Help::HomePage = QStringLiteral("https://www.kestravo.example/");
-const QString TFrm__Help::IndexPage = QStringLiteral("help\\index.mht");
-const QString TFrm__Help::ManualPage = QStringLiteral("help\\QVT1TRZb_manual.mht");
+const QString HelpWindow::HomePage = QStringLiteral("https://www.kestravo.example/");
+const QString HelpWindow::IndexPage = QStringLiteral("help\\index.mht");
+const QString HelpWindow::ManualPage = QStringLiteral("help\\QVT1TRZb_manual.mht");
 
-TFrm__Help::TFrm__Help(QWidget* parent) : QMainWindow(parent, Qt::Window) {
+HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setObjectName(QStringLiteral("TFrm__Help"));
     setWindowTitle(QStringLiteral("KESTRAVO Flow/Pressure Monitor Help"));
     resize(670, 464);
@@ -25,38 +25,37 @@ TFrm__Help::TFrm__Help(QWidget* parent) : QMainWindow(parent, Qt::Window) {
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler);
     };
-    command("UsingProgram1", QStringLiteral("Using Program"), &TFrm__Help::UsingProgram1Click);
+    command("UsingProgram1", QStringLiteral("Using Program"), &HelpWindow::showUsingProgram);
     command("QVT1TRZbControllerManual1", QStringLiteral("QVT1TRZb Controller Manual"),
-            &TFrm__Help::QVT1TRZbControllerManual1Click);
-    command("KESTRAVOHomePage1", QStringLiteral("KESTRAVO Home Page"),
-            &TFrm__Help::KESTRAVOHomePage1Click);
-    command("Close1", QStringLiteral("Close"), &TFrm__Help::Close1Click);
+            &HelpWindow::showControllerManual);
+    command("KESTRAVOHomePage1", QStringLiteral("KESTRAVO Home Page"), &HelpWindow::showHomePage);
+    command("Close1", QStringLiteral("Close"), &HelpWindow::hideWindow);
 }
 
-QUrl TFrm__Help::addressFor(const QString& target) {
+QUrl HelpWindow::addressFor(const QString& target) {
     const QUrl web(target);
     if (web.scheme() == QLatin1String("http") || web.scheme() == QLatin1String("https"))
         return web;
     return QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
 }
 
-void TFrm__Help::UsingProgram1Click() {
+void HelpWindow::showUsingProgram() {
     showPage(programFilePath(ProgramFolder, IndexPage));
 }
 
-void TFrm__Help::QVT1TRZbControllerManual1Click() {
+void HelpWindow::showControllerManual() {
     showPage(programFilePath(ProgramFolder, ManualPage));
 }
 
-void TFrm__Help::KESTRAVOHomePage1Click() {
+void HelpWindow::showHomePage() {
     showPage(HomePage);
 }
 
-void TFrm__Help::Close1Click() {
+void HelpWindow::hideWindow() {
     close();
 }
 
-HelpBrowser* TFrm__Help::ensureBrowser() {
+HelpBrowser* HelpWindow::ensureBrowser() {
     if (m_browser || m_unavailable)
         return m_browser;
     QString error;
@@ -77,21 +76,21 @@ HelpBrowser* TFrm__Help::ensureBrowser() {
     m_browser->widget()->setObjectName(QStringLiteral("Browser"));
     m_browser->setLoadFinishedHandler([this](bool ok) {
         if (!ok)
-            BrowserNavigateError();
+            showNavigationError();
         emit pageFinished(ok);
     });
     setCentralWidget(m_browser->widget());
     return m_browser;
 }
 
-void TFrm__Help::showPage(const QString& target) {
+void HelpWindow::showPage(const QString& target) {
     HelpBrowser* browser = ensureBrowser();
     m_lastAddress = addressFor(target);
     if (!browser) {
         // Without a browser every navigation fails, as quietly as a missing
         // page; the window's text says why.
         QTimer::singleShot(0, this, [this] {
-            BrowserNavigateError();
+            showNavigationError();
             emit pageFinished(false);
         });
         return;
@@ -100,7 +99,7 @@ void TFrm__Help::showPage(const QString& target) {
     browser->navigate(m_lastAddress);
 }
 
-void TFrm__Help::BrowserNavigateError() {
+void HelpWindow::showNavigationError() {
     // A missing help file or an unreachable home page is not reported: the
     // browser's own error display says what happened.
 }

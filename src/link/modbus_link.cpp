@@ -1,4 +1,4 @@
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
 
 #include <cstring>
 
@@ -43,32 +43,32 @@ constexpr uint8_t TableB[256] = {
     0x44, 0x84, 0x85, 0x45, 0x87, 0x47, 0x46, 0x86, 0x82, 0x42, 0x43, 0x83, 0x41, 0x81, 0x80, 0x40};
 } // namespace
 
-RSComm::RSComm(std::unique_ptr<SerialBackend> backend) : ComPort(std::move(backend)) {}
+ModbusLink::ModbusLink(std::unique_ptr<SerialBackend> backend) : SerialPort(std::move(backend)) {}
 
-void RSComm::StartFrame(uint8_t address) {
+void ModbusLink::startFrame(uint8_t address) {
     TxLength = 0;
-    AddByte(address);
+    addByte(address);
 }
 
-void RSComm::AddByte(uint8_t value) {
+void ModbusLink::addByte(uint8_t value) {
     TxBuffer[static_cast<size_t>(TxLength)] = value;
     ++TxLength;
 }
 
-void RSComm::AddWord(int16_t value) {
+void ModbusLink::addWord(int16_t value) {
     const auto word = static_cast<uint16_t>(value);
-    AddByte(static_cast<uint8_t>(word >> 8));
-    AddByte(static_cast<uint8_t>(word & 0xFF));
+    addByte(static_cast<uint8_t>(word >> 8));
+    addByte(static_cast<uint8_t>(word & 0xFF));
 }
 
-void RSComm::AddCrc() {
-    const uint16_t crc = Crc16(TxBuffer.data(), static_cast<uint16_t>(TxLength));
+void ModbusLink::addCrc() {
+    const uint16_t crc = crc16(TxBuffer.data(), static_cast<uint16_t>(TxLength));
     // High byte first: the controllers' order, not the standard's.
-    AddByte(static_cast<uint8_t>(crc >> 8));
-    AddByte(static_cast<uint8_t>(crc & 0xFF));
+    addByte(static_cast<uint8_t>(crc >> 8));
+    addByte(static_cast<uint8_t>(crc & 0xFF));
 }
 
-uint16_t RSComm::Crc16(const uint8_t* data, uint16_t count) {
+uint16_t ModbusLink::crc16(const uint8_t* data, uint16_t count) {
     uint8_t lo = 0xFF;
     uint8_t hi = 0xFF;
     for (uint16_t n = 0; n < count; ++n) {
@@ -79,26 +79,26 @@ uint16_t RSComm::Crc16(const uint8_t* data, uint16_t count) {
     return static_cast<uint16_t>(hi << 8 | lo);
 }
 
-bool RSComm::SendFrame() {
+bool ModbusLink::sendFrame() {
     clearBuffers(true, true);
     return write(TxBuffer.data(), TxLength) == TxLength;
 }
 
-int RSComm::ReceiveReply() {
+ReplyCheck ModbusLink::receiveReply() {
     RxLength = read(RxBuffer.data(), BufferSize);
     ReplyBuffer.fill(0);
     std::memcpy(ReplyBuffer.data(), RxBuffer.data(), static_cast<size_t>(RxLength));
-    return CheckReply();
+    return checkReply();
 }
 
-int RSComm::CheckReply() const {
+ReplyCheck ModbusLink::checkReply() const {
     if (RxBuffer[0] == 0 || RxBuffer[0] > 247)
-        return ReplyBadAddress;
+        return ReplyCheck::BadAddress;
     if (RxLength < 3)
-        return ReplyBadFrame;
-    const uint16_t crc = Crc16(RxBuffer.data(), static_cast<uint16_t>(RxLength - 2));
+        return ReplyCheck::BadFrame;
+    const uint16_t crc = crc16(RxBuffer.data(), static_cast<uint16_t>(RxLength - 2));
     if (RxBuffer[static_cast<size_t>(RxLength - 2)] != (crc >> 8) ||
         RxBuffer[static_cast<size_t>(RxLength - 1)] != (crc & 0xFF))
-        return ReplyBadFrame;
-    return ReplyOk;
+        return ReplyCheck::BadFrame;
+    return ReplyCheck::Ok;
 }

@@ -1,19 +1,19 @@
-#include "link/com_port_error.h"
+#include "link/port_error.h"
 
 namespace {
 std::string composeMessage(int code, int systemError) {
     return QStringLiteral("%1 (win error code: %2)")
-        .arg(EComPort::codeText(code))
+        .arg(PortError::codeText(code))
         .arg(systemError)
         .toStdString();
 }
 } // namespace
 
-EComPort::EComPort(int code, int systemError)
+PortError::PortError(int code, int systemError)
     : std::runtime_error(composeMessage(code, systemError)), m_code(code),
       m_systemError(systemError) {}
 
-QString EComPort::codeText(int code) {
+QString PortError::codeText(int code) {
     switch (code) {
     case OpenFailed:
         return QStringLiteral("Unable to open com port");

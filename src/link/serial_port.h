@@ -9,8 +9,8 @@
 
 // The serial port as the rest of the program sees it: the settings the
 // program gives it and the open, close, clear, write and read operations with
-// their timing. Failures are raised as EComPort.
-class ComPort {
+// their timing. Failures are raised as PortError.
+class SerialPort {
 public:
     static constexpr int ReadIntervalTimeoutMs = 20;
     static constexpr int DefaultReadTotalTimeoutMs = 500;
@@ -18,11 +18,11 @@ public:
     static constexpr int QueueSize = 1024;
 
     // Without a backend the port uses the system's serial ports.
-    explicit ComPort(std::unique_ptr<SerialBackend> backend = {});
-    virtual ~ComPort();
+    explicit SerialPort(std::unique_ptr<SerialBackend> backend = {});
+    virtual ~SerialPort();
 
-    ComPort(const ComPort&) = delete;
-    ComPort& operator=(const ComPort&) = delete;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     void open();
     void close();
@@ -36,8 +36,8 @@ public:
     void setPortName(const QString& name);
 
     // Entry of the baud-rate list.
-    int baudRate() const { return m_baudIndex; }
-    void setBaudRate(int baudIndex);
+    int baudIndex() const { return m_baudIndex; }
+    void setBaudIndex(int baudIndex);
 
     int readTotalTimeoutConstant() const { return m_readTotalTimeoutMs; }
     void setReadTotalTimeoutConstant(int ms);

@@ -17,14 +17,14 @@ class QLabel;
 // than double the start-up time); until then the window is empty, which is
 // how it opens the first time anyway. When the module cannot be loaded the
 // window says so in place of the page, and every navigation fails quietly.
-class TFrm__Help : public QMainWindow {
+class HelpWindow : public QMainWindow {
     Q_OBJECT
 public:
     static const QString HomePage;
     static const QString IndexPage;  // relative to ProgramFolder
     static const QString ManualPage; // relative to ProgramFolder
 
-    explicit TFrm__Help(QWidget* parent = nullptr);
+    explicit HelpWindow(QWidget* parent = nullptr);
 
     // The browser; null until the first page is asked for, and when the
     // browser module could not be loaded.
@@ -36,10 +36,10 @@ public:
     static QUrl addressFor(const QString& target);
 
 public slots:
-    void UsingProgram1Click();
-    void QVT1TRZbControllerManual1Click();
-    void KESTRAVOHomePage1Click();
-    void Close1Click();
+    void showUsingProgram();
+    void showControllerManual();
+    void showHomePage();
+    void hideWindow();
 
 signals:
     // Each navigation the browser finished or gave up on (ok false).
@@ -48,7 +48,7 @@ signals:
 private:
     // Stops whatever is loading and shows the page at target.
     void showPage(const QString& target);
-    void BrowserNavigateError();
+    void showNavigationError();
     HelpBrowser* ensureBrowser();
 
     HelpBrowser* m_browser = nullptr;

@@ -7,7 +7,7 @@
 // A failure of the serial port itself. The code names the operation that
 // failed; the system error number is what the operating system (or the port
 // library) reported for it.
-class EComPort : public std::runtime_error {
+class PortError : public std::runtime_error {
 public:
     enum Code {
         OpenFailed = 1,
@@ -20,7 +20,7 @@ public:
         RegistryError = 23,
     };
 
-    EComPort(int code, int systemError);
+    PortError(int code, int systemError);
 
     int code() const { return m_code; }
     int systemError() const { return m_systemError; }

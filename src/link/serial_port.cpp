@@ -1,7 +1,7 @@
-#include "link/com_port.h"
+#include "link/serial_port.h"
 
 #include "link/baud_rates.h"
-#include "link/com_port_error.h"
+#include "link/port_error.h"
 #include "link/qt_serial_backend.h"
 
 namespace {
@@ -14,16 +14,16 @@ QString defaultPortName() {
 }
 } // namespace
 
-ComPort::ComPort(std::unique_ptr<SerialBackend> backend)
+SerialPort::SerialPort(std::unique_ptr<SerialBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<QtSerialBackend>()),
-      m_portName(defaultPortName()), m_baudIndex(BaudRates::DefaultIndex) {}
+      m_portName(defaultPortName()), m_baudIndex(BaudRates::FallbackIndex) {}
 
-ComPort::~ComPort() {
+SerialPort::~SerialPort() {
     if (m_backend && m_backend->isOpen())
         m_backend->close();
 }
 
-LineSettings ComPort::settings() const {
+LineSettings SerialPort::settings() const {
     LineSettings s;
     s.portName = m_portName;
     s.baudRate = BaudRates::rate(m_baudIndex);
@@ -33,41 +33,41 @@ LineSettings ComPort::settings() const {
     return s;
 }
 
-void ComPort::open() {
+void SerialPort::open() {
     if (m_backend->isOpen())
         return;
     m_backend->open(settings());
 }
 
-void ComPort::close() {
+void SerialPort::close() {
     if (m_backend->isOpen())
         m_backend->close();
 }
 
-bool ComPort::connected() const {
+bool SerialPort::connected() const {
     return m_backend->isOpen();
 }
 
-void ComPort::clearBuffers(bool discardInput, bool discardOutput) {
+void SerialPort::clearBuffers(bool discardInput, bool discardOutput) {
     if (!m_backend->isOpen())
-        throw EComPort(EComPort::ClearFailed, 0);
+        throw PortError(PortError::ClearFailed, 0);
     if (discardInput || discardOutput)
         m_backend->clear();
 }
 
-int ComPort::write(const uint8_t* data, int count) {
+int SerialPort::write(const uint8_t* data, int count) {
     if (!m_backend->isOpen())
-        throw EComPort(EComPort::WriteFailed, 0);
+        throw PortError(PortError::WriteFailed, 0);
     return m_backend->write(data, count, writeTimeoutMs(count));
 }
 
-int ComPort::read(uint8_t* buffer, int maxCount) {
+int SerialPort::read(uint8_t* buffer, int maxCount) {
     if (!m_backend->isOpen())
-        throw EComPort(EComPort::ReadFailed, 0);
+        throw PortError(PortError::ReadFailed, 0);
     return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs);
 }
 
-void ComPort::setPortName(const QString& name) {
+void SerialPort::setPortName(const QString& name) {
     if (name == m_portName)
         return;
     m_portName = name;
@@ -77,7 +77,7 @@ void ComPort::setPortName(const QString& name) {
     }
 }
 
-void ComPort::setBaudRate(int baudIndex) {
+void SerialPort::setBaudIndex(int baudIndex) {
     if (baudIndex < 0 || baudIndex >= BaudRates::Count || baudIndex == m_baudIndex)
         return;
     m_baudIndex = baudIndex;
@@ -85,7 +85,7 @@ void ComPort::setBaudRate(int baudIndex) {
         m_backend->setBaudRate(BaudRates::rate(m_baudIndex));
 }
 
-void ComPort::setReadTotalTimeoutConstant(int ms) {
+void SerialPort::setReadTotalTimeoutConstant(int ms) {
     // The read time-outs are applied per read, so an open port uses the new
     // value from its next read on.
     m_readTotalTimeoutMs = ms;

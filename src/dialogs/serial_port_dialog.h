@@ -5,35 +5,38 @@
 #include <memory>
 
 class QComboBox;
-class RSComm;
+class ModbusLink;
 
 namespace Ui {
-class TDlg_SerParam;
+class SerialPortDialog;
 }
 
 // The Serial Port Parameters dialog: port and baud rate of the link. The
 // parity box is shown but not applied: the link always runs with no parity
 // and 2 stop bits, which is what the controllers are addressed with.
-class TDlg_SerParam : public QDialog {
+class SerialPortDialog : public QDialog {
     Q_OBJECT
 public:
     static const QStringList ParityNames;
 
-    explicit TDlg_SerParam(QWidget* parent = nullptr);
-    ~TDlg_SerParam() override;
+    explicit SerialPortDialog(QWidget* parent = nullptr);
+    ~SerialPortDialog() override;
 
     // Fills the boxes from the link: its port (an entry equal to it ignoring
     // letter case; no selection when there is none) and its baud rate.
-    void attach(const RSComm& link);
+    void attach(const ModbusLink& link);
     // Applies the boxes to the link: the chosen port (closing and reopening an
-    // open port; an open failure raises EComPort), then the chosen baud rate.
+    // open port; an open failure raises PortError), then the chosen baud rate.
     // With no port chosen the link keeps its port.
-    void apply(RSComm& link) const;
+    void apply(ModbusLink& link) const;
 
-    QComboBox* ComComboBox1() const;
-    QComboBox* ComComboBox2() const;
-    QComboBox* ComComboBox3() const;
+    QComboBox* portBox() const { return m_portBox; }
+    QComboBox* baudBox() const { return m_baudBox; }
+    QComboBox* parityBox() const { return m_parityBox; }
 
 private:
-    std::unique_ptr<Ui::TDlg_SerParam> ui;
+    std::unique_ptr<Ui::SerialPortDialog> ui;
+    QComboBox* m_portBox;
+    QComboBox* m_baudBox;
+    QComboBox* m_parityBox;
 };

@@ -1,30 +1,30 @@
 // The frame layer and reply check of the Modbus link, byte for byte.
 #include "common/frames.h"
 #include "common/scripted_backend.h"
-#include "link/com_port_error.h"
-#include "link/rs_comm.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
 
 #include <QtTest>
 
-class TestRSComm : public QObject {
+class TestModbusLink : public QObject {
     Q_OBJECT
 
     ScriptedBackend* backend = nullptr;
-    std::unique_ptr<RSComm> link;
+    std::unique_ptr<ModbusLink> link;
 
 private slots:
     void init() {
         auto b = std::make_unique<ScriptedBackend>();
         backend = b.get();
-        link = std::make_unique<RSComm>(std::move(b));
+        link = std::make_unique<ModbusLink>(std::move(b));
         link->open();
     }
 
     void buffersAreZeroAtCreation() {
-        RSComm fresh(std::make_unique<ScriptedBackend>());
+        ModbusLink fresh(std::make_unique<ScriptedBackend>());
         QCOMPARE(fresh.RxLength, 0);
         QCOMPARE(fresh.TxLength, 0);
-        for (int i = 0; i < RSComm::BufferSize; ++i) {
+        for (int i = 0; i < ModbusLink::BufferSize; ++i) {
             QCOMPARE(fresh.TxBuffer[i], uint8_t(0));
             QCOMPARE(fresh.RxBuffer[i], uint8_t(0));
             QCOMPARE(fresh.ReplyBuffer[i], uint8_t(0));
@@ -33,7 +33,7 @@ private slots:
 
     void crcKnownAnswer() {
         const Bytes data = hexBytes("01 04 00 00 00 01");
-        QCOMPARE(RSComm::Crc16(data.data(), 6), uint16_t(0xCA31));
+        QCOMPARE(ModbusLink::crc16(data.data(), 6), uint16_t(0xCA31));
     }
 
     void crcMatchesBitwiseForm() {
@@ -48,7 +48,7 @@ private slots:
                 for (int bit = 0; bit < 8; ++bit)
                     crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
             }
-            QCOMPARE(RSComm::Crc16(data.data(), len), crc);
+            QCOMPARE(ModbusLink::crc16(data.data(), len), crc);
         }
     }
 
@@ -76,76 +76,76 @@ private slots:
         QFETCH(int, function);
         QFETCH(QString, fields);
         QFETCH(QString, expected);
-        link->StartFrame(uint8_t(address));
-        link->AddByte(uint8_t(function));
+        link->startFrame(uint8_t(address));
+        link->addByte(uint8_t(function));
         for (const QString& f : fields.split(' ', Qt::SkipEmptyParts)) {
             const int value = f.mid(2).toInt();
             if (f.startsWith("b:"))
-                link->AddByte(uint8_t(value));
+                link->addByte(uint8_t(value));
             else
-                link->AddWord(int16_t(value));
+                link->addWord(int16_t(value));
         }
-        link->AddCrc();
+        link->addCrc();
         QCOMPARE(hexText(txFrame(*link)), expected);
         QCOMPARE(link->TxLength, int(hexBytes(expected.toLatin1()).size()));
     }
 
     void startFrameRestartsTheBuffer() {
-        link->StartFrame(9);
-        link->AddWord(0x1234);
-        link->StartFrame(1);
+        link->startFrame(9);
+        link->addWord(0x1234);
+        link->startFrame(1);
         QCOMPARE(link->TxLength, 1);
         QCOMPARE(link->TxBuffer[0], uint8_t(1));
     }
 
     void addWordNegativeIsTwosComplement() {
-        link->StartFrame(1);
-        link->AddWord(-2);
+        link->startFrame(1);
+        link->addWord(-2);
         QCOMPARE(hexText(txFrame(*link)), QString("01 FF FE"));
     }
 
-    void checkReply_data() {
+    void replyCheckCodes_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<int>("code");
         const auto ok = [](const char* f) { return hexText(withCrc(hexBytes(f))); };
-        QTest::newRow("good reply") << ok("01 04 02 12 34") << int(RSComm::ReplyOk);
-        QTest::newRow("address 247") << ok("F7 11 01") << int(RSComm::ReplyOk);
-        QTest::newRow("address 248") << ok("F8 11 01") << int(RSComm::ReplyBadAddress);
-        QTest::newRow("address 0") << ok("00 11 01") << int(RSComm::ReplyBadAddress);
-        QTest::newRow("two bytes") << "01 04" << int(RSComm::ReplyBadFrame);
+        QTest::newRow("good reply") << ok("01 04 02 12 34") << int(ReplyCheck::Ok);
+        QTest::newRow("address 247") << ok("F7 11 01") << int(ReplyCheck::Ok);
+        QTest::newRow("address 248") << ok("F8 11 01") << int(ReplyCheck::BadAddress);
+        QTest::newRow("address 0") << ok("00 11 01") << int(ReplyCheck::BadAddress);
+        QTest::newRow("two bytes") << "01 04" << int(ReplyCheck::BadFrame);
         QTest::newRow("standard crc order")
-            << hexText(withStandardCrc(hexBytes("01 04 02 12 34"))) << int(RSComm::ReplyBadFrame);
-        QTest::newRow("exception reply is accepted") << ok("01 84 02") << int(RSComm::ReplyOk);
-        QTest::newRow("corrupted byte") << "01 04 02 12 35 00 00" << int(RSComm::ReplyBadFrame);
+            << hexText(withStandardCrc(hexBytes("01 04 02 12 34"))) << int(ReplyCheck::BadFrame);
+        QTest::newRow("exception reply is accepted") << ok("01 84 02") << int(ReplyCheck::Ok);
+        QTest::newRow("corrupted byte") << "01 04 02 12 35 00 00" << int(ReplyCheck::BadFrame);
     }
 
-    void checkReply() {
+    void replyCheckCodes() {
         QFETCH(QString, reply);
         QFETCH(int, code);
         backend->queueReply(hexBytes(reply.toLatin1()));
-        QCOMPARE(link->ReceiveReply(), code);
+        QCOMPARE(int(link->receiveReply()), code);
     }
 
     void silenceBeforeAndAfterTheFirstReply() {
         // Nothing ever received: position 0 still holds 0.
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadAddress));
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress);
         backend->queueReply(withCrc(hexBytes("01 04 02 00 01")));
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
         // Silence again: the old address is still there, the length is 0.
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
         QCOMPARE(link->RxLength, 0);
     }
 
     void replyBufferIsZeroBeyondTheReply() {
         backend->queueReply(withCrc(hexBytes("01 03 0A 01 02 03 04 05 06 07 08 09 0A")));
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
         const Bytes shorter = withCrc(hexBytes("01 04 02 AA BB"));
         backend->queueReply(shorter);
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyOk));
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
         QCOMPARE(link->RxLength, int(shorter.size()));
         for (size_t i = 0; i < shorter.size(); ++i)
             QCOMPARE(link->ReplyBuffer[i], shorter[i]);
-        for (int i = int(shorter.size()); i < RSComm::BufferSize; ++i)
+        for (int i = int(shorter.size()); i < ModbusLink::BufferSize; ++i)
             QCOMPARE(link->ReplyBuffer[i], uint8_t(0));
         // RxBuffer keeps the older, longer reply's tail.
         QCOMPARE(link->RxBuffer[10], uint8_t(0x08));
@@ -154,15 +154,15 @@ private slots:
     void overlongReplyIsCutAt256() {
         Bytes longReply(300, 0x01);
         backend->queueReply(longReply);
-        QCOMPARE(link->ReceiveReply(), int(RSComm::ReplyBadFrame));
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
         QCOMPARE(link->RxLength, 256);
     }
 
     void sendFrameClearsThenWrites() {
-        link->StartFrame(1);
-        link->AddByte(17);
-        link->AddCrc();
-        QVERIFY(link->SendFrame());
+        link->startFrame(1);
+        link->addByte(17);
+        link->addCrc();
+        QVERIFY(link->sendFrame());
         QCOMPARE(backend->clearCount, 1);
         QCOMPARE(backend->written.size(), size_t(1));
         QCOMPARE(hexText(backend->written[0]), QString("01 11 2C C0"));
@@ -170,23 +170,23 @@ private slots:
 
     void shortWriteFailsTheSend() {
         backend->shortWrite = 2;
-        link->StartFrame(1);
-        link->AddByte(17);
-        link->AddCrc();
-        QVERIFY(!link->SendFrame());
+        link->startFrame(1);
+        link->addByte(17);
+        link->addCrc();
+        QVERIFY(!link->sendFrame());
     }
 
     void portOperationsOnAClosedPortRaise() {
         link->close();
         try {
-            link->SendFrame();
+            link->sendFrame();
             QFAIL("no EComPort");
-        } catch (const EComPort& e) {
-            QCOMPARE(e.code(), int(EComPort::ClearFailed));
+        } catch (const PortError& e) {
+            QCOMPARE(e.code(), int(PortError::ClearFailed));
             QCOMPARE(e.message(), QString("PurgeComm function failed (win error code: 0)"));
         }
     }
 };
 
-QTEST_GUILESS_MAIN(TestRSComm)
-#include "test_rs_comm.moc"
+QTEST_GUILESS_MAIN(TestModbusLink)
+#include "test_modbus_link.moc"

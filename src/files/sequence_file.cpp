@@ -1,4 +1,4 @@
-#include "dialogs/sequence_file.h"
+#include "files/sequence_file.h"
 
 #include "support/ini_file.h"
 
@@ -55,12 +55,12 @@ void ReadSequence(const IniFile& file, ControllerConfig& block) {
     }
 }
 
-void SaveSequenceFile(const QString& fileName, const ControllerConfig& block) {
+void saveSequenceFile(const QString& fileName, const ControllerConfig& block) {
     IniFile file(fileName);
     WriteSequence(file, block);
     file.save();
 }
 
-void LoadSequenceFile(const QString& fileName, ControllerConfig& block) {
+void loadSequenceFile(const QString& fileName, ControllerConfig& block) {
     ReadSequence(IniFile(fileName), block);
 }

@@ -2,7 +2,7 @@
 // existing file, and what loading makes of values that do not fit.
 #include "common/file_contents.h"
 #include "common/sequence_steps.h"
-#include "dialogs/sequence_file.h"
+#include "files/sequence_file.h"
 #include "support/ini_file.h"
 
 #include <QTemporaryDir>
@@ -35,7 +35,7 @@ class TestSequenceFile : public QObject {
 private slots:
     void twoStepExampleByteForByte() {
         const QString name = dir.filePath("example.psf");
-        SaveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
+        saveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
         QCOMPARE(readFileBytes(name), QByteArray("[General]\r\n"
                                                  "File Version=1.0.0\r\n"
                                                  "Step Count=2\r\n"
@@ -54,9 +54,9 @@ private slots:
         QList<SequenceStep> steps;
         for (int i = 0; i < 20; ++i)
             steps << step(uint8_t(i % 2), uint16_t(i * 50), uint16_t(65535 - i));
-        SaveSequenceFile(name, withSteps(steps));
+        saveSequenceFile(name, withSteps(steps));
         ControllerConfig loaded;
-        LoadSequenceFile(name, loaded);
+        loadSequenceFile(name, loaded);
         QCOMPARE(int(loaded.StepCount()), 20);
         for (int i = 0; i < 20; ++i)
             QCOMPARE(loaded.Step(i), steps[i]);
@@ -67,15 +67,15 @@ private slots:
         QList<SequenceStep> eight;
         for (int i = 0; i < 8; ++i)
             eight << step(1, uint16_t(100 + i), uint16_t(10 + i));
-        SaveSequenceFile(name, withSteps(eight));
-        SaveSequenceFile(name, withSteps({step(0, 1, 2), step(0, 3, 4), step(1, 5, 6)}));
+        saveSequenceFile(name, withSteps(eight));
+        saveSequenceFile(name, withSteps({step(0, 1, 2), step(0, 3, 4), step(1, 5, 6)}));
 
         const IniFile file(name);
         QCOMPARE(file.readInteger("General", "Step Count", -1), 3);
         for (int i = 3; i < 8; ++i)
             QCOMPARE(file.readInteger(QString("Step%1").arg(i), "Value", -1), 100 + i);
         ControllerConfig loaded = ControllerConfig::Default();
-        LoadSequenceFile(name, loaded);
+        loadSequenceFile(name, loaded);
         QCOMPARE(int(loaded.StepCount()), 3);
         QCOMPARE(loaded.Step(2), step(1, 5, 6));
     }
@@ -84,7 +84,7 @@ private slots:
         const QString name = dir.filePath("notes.psf");
         writeFileBytes(name,
                        "[Notes]\r\nAuthor=shift B\r\n; keep me\r\n[General]\r\nStep Count=9\r\n");
-        SaveSequenceFile(name, withSteps({step(0, 500, 30)}));
+        saveSequenceFile(name, withSteps({step(0, 500, 30)}));
         QCOMPARE(readFileBytes(name),
                  QByteArray("[Notes]\r\nAuthor=shift B\r\n; keep me\r\n"
                             "[General]\r\nStep Count=1\r\nFile Version=1.0.0\r\n"
@@ -97,7 +97,7 @@ private slots:
         writeFileBytes(name,
                        "[GENERAL]\nSTEP COUNT=1\n[step0]\nstep kind=1\nSTEP PERIOD=7\nvalue=42\n");
         ControllerConfig loaded;
-        LoadSequenceFile(name, loaded);
+        loadSequenceFile(name, loaded);
         QCOMPARE(int(loaded.StepCount()), 1);
         QCOMPARE(loaded.Step(0), step(1, 42, 7));
     }
@@ -192,10 +192,10 @@ private slots:
 
     void loadingChangesOnlyTheSequence() {
         const QString name = dir.filePath("two.psf");
-        SaveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
+        saveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
         const ControllerConfig before = patterned();
         ControllerConfig block = before;
-        LoadSequenceFile(name, block);
+        loadSequenceFile(name, block);
         for (int i = 0; i < ControllerConfig::Size; ++i) {
             const bool sequenceByte =
                 i == ControllerConfig::StepCountAt || (i >= 47 && i <= 51) || (i >= 53 && i <= 57);
@@ -207,7 +207,7 @@ private slots:
 
     void missingFileReadsAsNoSteps() {
         ControllerConfig block = withSteps({step(1, 5, 5), step(1, 6, 6)});
-        LoadSequenceFile(dir.filePath("does not exist.psf"), block);
+        loadSequenceFile(dir.filePath("does not exist.psf"), block);
         QCOMPARE(int(block.StepCount()), 0);
         QCOMPARE(block.Step(0), step(1, 5, 5)); // records stay, unused
     }

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "main/command_states.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class ControllerWindow;
+class ModbusLink;
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class StatusLine;
+struct ProgramWindows;
+
+// The main window: a multiple-document frame with one child window per
+// controller, the menus, three tool bars and the status bar. It owns the
+// program's one serial link and the list of controller windows.
+//
+// Its code is split by concern: main_window.cpp (start-up and shutdown, the
+// controller windows and the commands that reach them), main_menus.cpp (menus
+// and tool bars), command_states.* (which commands are enabled),
+// window_arrangement.* (tile and arrange geometry) and port_commands.cpp (the
+// serial port commands). The workspace file, the search and the dump each
+// plug in through their own command handlers below.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static const QString Caption;
+    static constexpr int MaxControllers = 10;
+
+    // Reads the machine settings and sets up the link. windows holds the
+    // dialogs the commands show; they are created after the main window (see
+    // ProgramWindows).
+    explicit MainWindow(ProgramWindows& windows, QWidget* parent = nullptr);
+    // Stores the baud rate in the machine settings.
+    ~MainWindow() override;
+
+    ModbusLink& link() { return *m_link; }
+    StatusLine* statusLine() const { return m_statusLine; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+    QComboBox* portBox() const { return m_portBox; }
+
+    // The controller windows in creation order: the order of the workspace
+    // file's sections, the dump file's columns and RUN ALL / STOP ALL.
+    const QList<ControllerWindow*>& controllerWindows() const { return m_controllerWindows; }
+    // The active controller window: the MDI area's current child, which stays
+    // current while a menu or a dialog has the focus; null when there is none.
+    ControllerWindow* activeControllerWindow() const;
+    // Makes w a child window and appends it to the list. A window leaves the
+    // list when its close is confirmed.
+    void appendControllerWindow(ControllerWindow* w);
+    // Creates a controller window on the program's link and dialogs and
+    // appends it; the caller fills its address and block and refreshes it.
+    ControllerWindow* newControllerWindow();
+
+    // The workspace file last loaded or saved; empty when there is none.
+    QString WorkspaceFileName;
+
+    // Selects the link's current port name in the port box (no selection
+    // when the box does not list it).
+    void selectPortInBox();
+
+    // Removes every controller window after the operator's consent; false
+    // when the operator answered No.
+    bool removeAllControllers();
+    // Puts the long part of a hint ("short|long") into status panel 0.
+    void showHint(const QString& hint);
+
+public slots:
+    // File
+    void newWorkspace();
+    void openWorkspace();
+    void saveWorkspace();
+    void saveWorkspaceAs();
+    void editDumpSettings();
+    void exitProgram();
+    // Controllers
+    void addController();
+    void deleteActiveController();
+    void findControllers();
+    void toggleConnectToTarget();
+    void connectAllSendingConfiguration();
+    void connectAllLoadingConfiguration();
+    void editActiveConfiguration();
+    void loadActiveConfiguration();
+    void sendActiveConfiguration();
+    void stopActiveController();
+    void runActiveController();
+    void editActiveSequence();
+    void stopAllControllers();
+    void runAllControllers();
+    void toggleStandardFlowUnits();
+    // Serial port (port_commands.cpp)
+    void connectPort();
+    void disconnectPort();
+    void editPortParameters();
+    void choosePortFromBox(int index);
+    // Window
+    void tileWindows();
+    void cascadeWindows();
+    void arrangeIcons();
+    // Help
+    void showHelp();
+    void showAbout();
+    // Enables and disables the commands by the rules of command_states.h;
+    // runs every second and whenever a menu opens.
+    void updateCommandStates();
+
+signals:
+    // The window has closed (the close question, if any, was answered Yes).
+    void closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void readMachineSettings();
+    bool confirmClose();
+    void storeMachineSettings();
+
+    // main_menus.cpp
+    void createMenus();
+    void createToolBars();
+    QAction* menuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                      void (MainWindow::*handler)());
+    QToolButton* toolButton(QToolBar* bar, const char* name, const QString& hint,
+                            void (MainWindow::*handler)());
+    // The controls each command appears as (menu item, tool button), looked
+    // up once after the menus and tool bars exist.
+    void collectCommandControls();
+    QAction* action(const char* name) const;
+
+    // Runs op on the active controller window, if there is one.
+    template <typename Op> void onActiveWindow(Op op);
+    void removeFromList(ControllerWindow* w);
+
+    ProgramWindows& m_windows;
+    std::unique_ptr<ModbusLink> m_link;
+    QList<ControllerWindow*> m_controllerWindows;
+    QMdiArea* m_mdiArea = nullptr;
+    StatusLine* m_statusLine = nullptr;
+    QComboBox* m_portBox = nullptr;
+    QAction* m_connectToTargetItem = nullptr;
+    QAction* m_standardFlowItem = nullptr;
+    QHash<Command, QList<QObject*>> m_commandControls;
+    QTimer m_commandStateTimer;
+    bool m_sized = false;
+};
