@@ -4,6 +4,10 @@
 #include "controller/totalizer_glyphs.h"
 #include "controller/up_down_arrows.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace {
 
 // "Arial" is asked for by name: on Windows it is there, on Linux fontconfig
@@ -17,6 +21,10 @@ QFont arial(int pixelSize, bool bold = false, bool italic = false) {
 }
 
 constexpr int PanelFontPixels = 11; // the panel's own controls and small labels
+constexpr int GasNamePixels = 21;   // the gas name box's type
+// The smallest type for a long gas name: at this size any 15 characters of
+// the controller's 8-bit text fit the box.
+constexpr int SmallestGasNamePixels = 9;
 const QColor FrameBorder(96, 96, 96);
 const QColor ShadowGrey(128, 128, 128);
 const QColor CaptionGrey(128, 128, 128);
@@ -75,7 +83,7 @@ ControllerPanel::ControllerPanel(QWidget* parent) : QFrame(parent) {
     gasNameBox = new QLabel(QStringLiteral("StaticText3"), this);
     gasNameBox->setObjectName(QStringLiteral("StaticText3"));
     gasNameBox->setGeometry(10, 7, 161, 28);
-    gasNameBox->setFont(arial(21, true, true));
+    gasNameBox->setFont(arial(GasNamePixels, true, true));
     gasNameBox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     gasNameBox->setIndent(4);
     setBackground(gasNameBox, Qt::white);
@@ -303,4 +311,22 @@ void ControllerPanel::placeBottomRow(int top, int panelTop, int checkTop) {
         button->move(button->x(), top);
     runStopPanel->move(runStopPanel->x(), panelTop);
     connectBox->move(connectBox->x(), checkTop);
+}
+
+void ControllerPanel::showGasName(const QString& name) {
+    gasNameBox->setText(name);
+    gasNameBox->setToolTip(name);
+    // The room is the box less its indent on both sides. The ink of italic
+    // type can reach beyond the last glyph's advance, so the wider of the two
+    // measures counts.
+    const int room = gasNameBox->contentsRect().width() - 2 * gasNameBox->indent();
+    QFont font = gasNameBox->font();
+    for (int pixels = GasNamePixels; pixels >= SmallestGasNamePixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (std::max(metrics.horizontalAdvance(name), metrics.boundingRect(name).right() + 1) <=
+            room)
+            break;
+    }
+    gasNameBox->setFont(font);
 }

@@ -73,6 +73,11 @@ public:
     // connectBox to checkTop (the row sits lower with the totalizer shown).
     void placeBottomRow(int top, int panelTop, int checkTop);
 
+    // Shows a gas name in gasNameBox whole: a name too long for the box's
+    // 21-pixel type is written in a smaller size of the same font, and the
+    // box's tool tip holds the full name.
+    void showGasName(const QString& name);
+
     int arrowRepeatCount = 0;
 
     // The controls, each with its objectName.

@@ -100,7 +100,7 @@ void ControllerWindow::refreshDisplay() {
         f->showStopLook();
 
     f->rangeNameBox->setText(rangeName(Config.RangeIndex()));
-    f->gasNameBox->setText(Config.GasName());
+    f->showGasName(Config.GasName());
     f->addressBox->setText(QString::number(ModbusAddress));
     f->modeNameBox->setText(operationModeName(Config.OperationMode()));
 

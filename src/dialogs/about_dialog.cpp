@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -84,6 +85,30 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addSpacing(8);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutDialog::setVisible(bool visible) {
+    // Placed before it is shown, so the dialog does not centre itself on its
+    // owner.
+    if (visible && !isVisible())
+        centreOnScreen();
+    QDialog::setVisible(visible);
+}
+
+void AboutDialog::centreOnScreen() {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* shownOn = owner ? owner->screen() : screen();
+    if (!shownOn)
+        return;
+    adjustSize();
+    // The window frame is known once the box has been shown; before that the
+    // owner's frame stands in for it.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isNull() && owner)
+        frame = owner->frameGeometry().size() - owner->size();
+    QRect outer(QPoint(), size() + frame);
+    outer.moveCenter(shownOn->availableGeometry().center());
+    move(outer.topLeft());
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {

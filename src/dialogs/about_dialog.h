@@ -6,7 +6,8 @@ class QLabel;
 class QPushButton;
 
 // The About box: the program's name and version, and a link to the maker's
-// home page that opens in the default web browser.
+// home page that opens in the default web browser. It opens in the middle of
+// the screen, not over its owner window.
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
     // The picture of Image1, drawn at the given size.
     static QPixmap picture(const QSize& size);
 
+    void setVisible(bool visible) override;
+
 public slots:
     void openHomePage();
 
@@ -24,5 +27,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void centreOnScreen();
+
     QLabel* m_link = nullptr;
 };

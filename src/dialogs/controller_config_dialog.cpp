@@ -2,6 +2,7 @@
 
 #include "device/gas_table.h"
 #include "device/reference_tables.h"
+#include "dialogs/list_pick.h"
 #include "dialogs/radio_group.h"
 #include "dialogs/up_down_edit.h"
 #include "support/decimal_text.h"
@@ -176,8 +177,11 @@ ControllerConfigDialog::ControllerConfigDialog(QWidget* parent) : QDialog(parent
     layout->addWidget(pages);
     layout->addLayout(bottom);
 
-    connect(gasNameBox, qOverload<int>(&QComboBox::activated), this,
-            &ControllerConfigDialog::gasChosen);
+    // Only a gas picked from the list brings its factor; a typed name, even
+    // one of the list, leaves the factor field as the operator left it.
+    connectListPicks(gasNameBox, this, [this](int index) { gasChosen(index); });
+    // The block's gas name field holds 15 characters: no more can be typed.
+    gasNameBox->lineEdit()->setMaxLength(GasNameLength);
     connect(calibrationCheck, &QCheckBox::clicked, this,
             &ControllerConfigDialog::calibrationToggled);
     connect(okButton, &QPushButton::clicked, this, &ControllerConfigDialog::acceptIfValid);

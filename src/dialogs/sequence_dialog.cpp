@@ -4,7 +4,9 @@
 #include "dialogs/step_parameters_dialog.h"
 #include "files/sequence_file.h"
 #include "support/file_chooser.h"
+#include "support/prompts.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -20,6 +22,55 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+// The steps numbered as the list numbers them, from 1.
+QString stepNumbers(const QList<int>& steps) {
+    QStringList numbers;
+    for (int step : steps)
+        numbers << QString::number(step + 1);
+    return (steps.size() == 1 ? QStringLiteral("step ") : QStringLiteral("steps ")) +
+           numbers.join(QStringLiteral(", "));
+}
+
+// The one warning after a load that did not take the file as it stands.
+QString loadWarning(const QString& fileName, const SequenceLoadReport& report) {
+    const QString file = QDir::toNativeSeparators(fileName);
+    if (report.NoStepCount)
+        return QStringLiteral("%1 holds no sequence: it has no \"Step Count\" of 0 or more.\n"
+                              "The step list is empty.")
+            .arg(file);
+    QStringList lines{QStringLiteral("%1 was loaded with changes:").arg(file)};
+    if (report.StepsDropped > 0)
+        lines << QStringLiteral("- The file has %1 steps and a controller holds %2: %3 dropped.")
+                     .arg(report.StepCountInFile)
+                     .arg(SequenceDialog::MaxSteps)
+                     .arg(report.StepsDropped == 1
+                              ? QStringLiteral("1 step was")
+                              : QStringLiteral("%1 steps were").arg(report.StepsDropped));
+    const struct {
+        const QList<int>& steps;
+        const char* change;
+    } fields[] = {
+        {report.PeriodsSetTo0, "Step Period set to 0 (no whole number from 1 to 65535)"},
+        {report.ValuesSetTo0, "Value set to 0 (no whole number from 0 to 1000)"},
+        {report.KindsSetTo0, "Step Kind set to 0, SWITCH TO VALUE (no whole number from 0 to 255)"},
+    };
+    bool perStep = false;
+    for (const auto& field : fields) {
+        if (field.steps.isEmpty())
+            continue;
+        lines << QStringLiteral("- %1: %2.")
+                     .arg(QString::fromLatin1(field.change), stepNumbers(field.steps));
+        perStep = true;
+    }
+    if (perStep)
+        lines << QStringLiteral("Steps are numbered as in the list: section Step0 of the file is "
+                                "step 1.");
+    if (!report.PeriodsSetTo0.isEmpty())
+        lines << QStringLiteral("A step of 0 seconds must be corrected before the sequence is "
+                                "sent.");
+    return lines.join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -223,8 +274,11 @@ void SequenceDialog::loadSequence() {
     if (name.isEmpty())
         return;
     m_lastOpenName = name;
-    loadSequenceFile(name, WorkingBlock);
+    const SequenceLoadReport report = loadSequenceFile(name, WorkingBlock);
     fillList();
+    // Once, after the list shows what was loaded.
+    if (report.changedAnything())
+        prompts().message(QStringLiteral("Warning !!!"), loadWarning(name, report));
 }
 
 void SequenceDialog::saveSequence() {

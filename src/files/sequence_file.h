@@ -2,6 +2,7 @@
 
 #include "device/controller_config.h"
 
+#include <QList>
 #include <QString>
 
 class IniFile;
@@ -34,14 +35,34 @@ int SequenceLength(const ControllerConfig& block);
 // Writes the sequence of block (SequenceLength steps) into file.
 void WriteSequence(IniFile& file, const ControllerConfig& block);
 
+// What reading a sequence changed on its way from the file into the block.
+// Steps are counted from 0, as the file's sections are.
+struct SequenceLoadReport {
+    // The file gave no step count that is a whole number of 0 or more (or
+    // could not be read at all): it holds no sequence, and the block now has
+    // none either.
+    bool NoStepCount = false;
+    int StepCountInFile = 0; // the file's step count, when it had one
+    int StepsDropped = 0;    // steps beyond the 20 the block holds
+    // Steps whose kind, period or value read as 0 because the file had no
+    // whole number in its range for it.
+    QList<int> KindsSetTo0;
+    QList<int> PeriodsSetTo0;
+    QList<int> ValuesSetTo0;
+
+    // Whether the block's sequence differs from what the file says.
+    bool changedAnything() const;
+};
+
 // Reads a sequence from file into block: the step count and the kind, value
 // and period of steps 0 to count-1. Nothing else of the block changes (the
 // carried byte of each step record, the records after the count).
 // What does not fit reads as 0, like a missing key or a text that is not a
 // whole number: a count below 0 (a count above 20 is cut to 20), a kind
 // outside 0..255 (kinds 2..255 are kept and shown as their number), a period
-// outside 1..65535, a value outside 0..1000.
-void ReadSequence(const IniFile& file, ControllerConfig& block);
+// outside 1..65535, a value outside 0..1000. The report says where that
+// happened.
+SequenceLoadReport ReadSequence(const IniFile& file, ControllerConfig& block);
 
 // Reads fileName once, writes the sequence into it and saves it in one step.
 // Raises FileWriteError ("Unable to write to <file name>") when the file
@@ -49,4 +70,4 @@ void ReadSequence(const IniFile& file, ControllerConfig& block);
 void saveSequenceFile(const QString& fileName, const ControllerConfig& block);
 
 // A missing or unreadable file reads as a file without keys: no steps.
-void loadSequenceFile(const QString& fileName, ControllerConfig& block);
+SequenceLoadReport loadSequenceFile(const QString& fileName, ControllerConfig& block);

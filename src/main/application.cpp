@@ -10,8 +10,10 @@ bool errorBoxOpen = false;
 } // namespace
 
 MonitorApplication::MonitorApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The title is the application's name only, not Qt's display name: the
+    // windowing system appends a display name to every window title ("Warning
+    // !!! — KESTRAVO Monitor"), and each window's title is exactly its own.
     setApplicationName(QString::fromLatin1(Title));
-    setApplicationDisplayName(QString::fromLatin1(Title));
     // Errors caught at the handlers' own boundaries come here.
     setErrorHandler([](const QString& text) { showGeneralError(text); });
 }

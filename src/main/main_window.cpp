@@ -60,6 +60,9 @@ MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
     m_statusLine = new StatusLine(this);
     setStatusBar(m_statusLine);
     m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::NoConnection);
+    m_statusLine->fitPanelTo(
+        StatusLine::ConnectionPanel,
+        {StatusLine::NoConnection, StatusLine::ConnectionOk, StatusLine::ConnectionError});
     m_statusLine->setPanelText(StatusLine::DumpPanel, QStringLiteral("Dump File Disabled"));
 
     QPalette tips = QToolTip::palette();

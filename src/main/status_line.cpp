@@ -1,5 +1,6 @@
 #include "main/status_line.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
 
@@ -15,9 +16,25 @@ public:
         int x = 0;
         const int h = height();
         for (int i = 0; i < int(panels.size()); ++i) {
-            panels[i]->setGeometry(x, 0, StatusLine::PanelWidths[i] - 2, h);
-            x += StatusLine::PanelWidths[i];
+            const int width = panelWidth(i);
+            panels[i]->setGeometry(x, 0, width - 2, h);
+            x += width;
         }
+    }
+
+    // The panel's own width, or more when one of its texts needs it. Worked
+    // out each time the panels are placed, so it follows the label's font.
+    int panelWidth(int i) const {
+        const QLabel* label = panels[i];
+        // The label's room around its text: frame, margins and indent, as
+        // the label itself reserves them, and the 2 pixels between panels.
+        const QMargins frame = label->contentsMargins();
+        const int around =
+            frame.left() + frame.right() + 2 * label->margin() + qMax(label->indent(), 0) + 2;
+        int width = StatusLine::PanelWidths[i];
+        for (const QString& text : texts[i])
+            width = qMax(width, label->fontMetrics().horizontalAdvance(text) + around);
+        return width;
     }
 
     QSize sizeHint() const override {
@@ -27,9 +44,15 @@ public:
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
     std::array<QLabel*, 3> panels{};
+    std::array<QStringList, 3> texts; // the texts each panel must show whole
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(panels); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange && panels[0])
+            place(panels);
+        QWidget::changeEvent(event);
+    }
 };
 } // namespace
 
@@ -58,4 +81,10 @@ QString StatusLine::panelText(int panel) const {
 
 void StatusLine::setPanelText(int panel, const QString& text) {
     m_panels.at(panel)->setText(text);
+}
+
+void StatusLine::fitPanelTo(int panel, const QStringList& texts) {
+    auto* row = static_cast<PanelRow*>(m_panels.at(panel)->parentWidget());
+    row->texts.at(size_t(panel)) = texts;
+    row->place(m_panels);
 }

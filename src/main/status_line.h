@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStatusBar>
+#include <QStringList>
 
 #include <array>
 
@@ -8,7 +9,8 @@ class QLabel;
 
 // The main window's status bar StatusLine: three panels side by side,
 // 300, 100 and 500 pixels wide: the hint under the pointer, the serial
-// connection state and the dump state.
+// connection state and the dump state. A panel widens beyond its width when
+// its texts need more room (fitPanelTo).
 class StatusLine : public QStatusBar {
     Q_OBJECT
 public:
@@ -24,6 +26,10 @@ public:
 
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
+
+    // Makes the panel wide enough to show each of texts whole, never narrower
+    // than its own width; the panels after it move along.
+    void fitPanelTo(int panel, const QStringList& texts);
 
 private:
     std::array<QLabel*, 3> m_panels{};

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -47,6 +48,8 @@ private slots:
     void display_data();
     void display();
     void captionAndEnabling();
+    void gasNameIsShownWhole_data();
+    void gasNameIsShownWhole();
     void readingsInvalidLeavesExternalInput();
     void unitIndexBeyondVoltsShowsPercent();
     void arrowsStepBy1Then10();
@@ -188,6 +191,40 @@ void TestControllerWindow::display() {
     QCOMPARE(f->runStopPanel->y(), row ? 217 : 172);
     QCOMPARE(f->connectBox->y(), row ? 239 : 194);
     QVERIFY(!w->Updating);
+}
+
+void TestControllerWindow::gasNameIsShownWhole_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fullSize"); // shown in the box's own 21-pixel type
+    QTest::newRow("short") << "Ar" << true;
+    QTest::newRow("longest of the gas file") << "Carbon Monoxide" << false;
+    QTest::newRow("14 characters") << "Carbon Dioxide" << false;
+    QTest::newRow("15 wide letters") << "WWWWWWWWWWWWWWW" << false;
+    QTest::newRow("15 wide 8-bit letters") << QString(15, QChar(0xC6)) << false;
+}
+
+void TestControllerWindow::gasNameIsShownWhole() {
+    QFETCH(QString, name);
+    QFETCH(bool, fullSize);
+    ControllerWindow* w = newWindow();
+    QLabel* box = w->panel->gasNameBox;
+    for (const QString& shown : {name, QStringLiteral("N2")}) {
+        w->Config.setGasName(shown);
+        w->refreshDisplay();
+        QCOMPARE(box->text(), shown);
+        const QFont font = box->font();
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QVERIFY(font.bold());
+        QVERIFY(font.italic());
+        QVERIFY2(font.pixelSize() >= 9, qPrintable(QString::number(font.pixelSize())));
+        // The label lays its text out by the glyphs' advances from its indent.
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(shown) <=
+                     box->contentsRect().width() - box->indent(),
+                 qPrintable(QStringLiteral("%1 at %2 px").arg(shown).arg(font.pixelSize())));
+        // A short name after a long one is back at the full size.
+        QCOMPARE(font.pixelSize() == 21, shown == name ? fullSize : true);
+        QCOMPARE(box->toolTip(), shown);
+    }
 }
 
 void TestControllerWindow::captionAndEnabling() {

@@ -8,6 +8,7 @@
 #include "dialogs/radio_group.h"
 #include "dialogs/up_down_edit.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -204,11 +205,6 @@ private slots:
                                        << "5"
                                        << ""
                                        << "";
-        QTest::newRow("16 characters") << "Nitrogen Oxide12"
-                                       << "1"
-                                       << "5"
-                                       << "Gas Name: BAD VALUE"
-                                       << "ComboBox1";
         QTest::newRow("beyond 8-bit text") << QString::fromUtf8("CO₂") << "1"
                                            << "5"
                                            << "Gas Name: BAD VALUE"
@@ -421,6 +417,117 @@ private slots:
         QCOMPARE(dialog->factorEdit->text(), QString("12"));
         dialog->acceptIfValid();
         QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: BAD VALUE"));
+    }
+
+    // The operator types a factor, then a gas name that is in the list, and
+    // ends the name in one of the usual ways: the dialog keeps the factor
+    // typed and the name as typed.
+    void typedNameLeavesTheFactor_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("listed name, OK clicked") << "Helium"
+                                                 << "click OK";
+        QTest::newRow("listed name, Enter") << "Helium"
+                                            << "Enter";
+        QTest::newRow("listed name, Tab, OK") << "Helium"
+                                              << "Tab";
+        QTest::newRow("listed name in small letters, Enter") << "helium"
+                                                             << "Enter";
+        QTest::newRow("listed name in small letters, OK clicked") << "helium"
+                                                                  << "click OK";
+        QTest::newRow("name not listed, OK clicked") << "Xenon"
+                                                     << "click OK";
+    }
+
+    void typedNameLeavesTheFactor() {
+        QFETCH(QString, name);
+        QFETCH(QString, ending);
+        open(ControllerConfig::Default(), 1);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->pages->setCurrentWidget(dialog->generalPage);
+
+        dialog->factorEdit->setFocus();
+        dialog->factorEdit->selectAll();
+        QTest::keyClicks(dialog->factorEdit, "0,5");
+        QLineEdit* nameField = dialog->gasNameBox->lineEdit();
+        nameField->setFocus();
+        nameField->selectAll();
+        QTest::keyClicks(nameField, name);
+        QCOMPARE(nameField->text(), name);
+
+        if (ending == "Enter") {
+            QTest::keyClick(nameField, Qt::Key_Return);
+        } else {
+            if (ending == "Tab") {
+                QTest::keyClick(nameField, Qt::Key_Tab);
+                QVERIFY(!nameField->hasFocus());
+                QCOMPARE(dialog->factorEdit->text(), QString("0,5"));
+                QCOMPARE(nameField->text(), name);
+            }
+            QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+        }
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->WorkingBlock.ConversionFactor(), 0.5f);
+        QCOMPARE(dialog->WorkingBlock.GasName(), name);
+    }
+
+    // Choosing a gas in the opened list still brings its factor.
+    void pickingInTheOpenedListFillsTheFactor_data() {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("mouse") << true;
+        QTest::newRow("keyboard") << false;
+    }
+
+    void pickingInTheOpenedListFillsTheFactor() {
+        QFETCH(bool, byMouse);
+        open(ControllerConfig::Default(), 1);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        dialog->pages->setCurrentWidget(dialog->generalPage);
+        dialog->factorEdit->setText("0,5");
+        // A typed name first: it is replaced by the name picked.
+        dialog->gasNameBox->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->gasNameBox->lineEdit(), "Xe");
+
+        dialog->gasNameBox->showPopup();
+        QAbstractItemView* list = dialog->gasNameBox->view();
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex helium = list->model()->index(1, 0);
+        if (byMouse) {
+            const QPoint at = list->visualRect(helium).center();
+            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            list->setCurrentIndex(helium);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!list->window()->isVisible());
+        QCOMPARE(dialog->gasNameBox->currentText(), QString("Helium"));
+        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
+        dialog->acceptIfValid();
+        QCOMPARE(dialog->WorkingBlock.ConversionFactor(), 1.45f);
+        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Helium"));
+    }
+
+    // The block holds 15 characters of gas name; the field takes no more.
+    void gasNameFieldTakes15Characters() {
+        ControllerConfig block = ControllerConfig::Default();
+        block.setGasName("Carbon Monoxide");
+        open(block, 1);
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        QLineEdit* nameField = dialog->gasNameBox->lineEdit();
+        QCOMPARE(nameField->text(), QString("Carbon Monoxide"));
+
+        nameField->setFocus();
+        nameField->selectAll();
+        QTest::keyClicks(nameField, "Nitrogen Oxide12");
+        QCOMPARE(nameField->text(), QString("Nitrogen Oxide1"));
+        dialog->acceptIfValid();
+        QCOMPARE(dialog->messageLabel->text(), QString());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Nitrogen Oxide1"));
     }
 
     void spinnerStepsTheFieldAndStopsAtTheEnds() {

@@ -9,6 +9,8 @@
 #include "files/sequence_file.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,6 +38,26 @@ ControllerConfig blockWith(const QList<SequenceStep>& steps) {
 }
 
 const QList<SequenceStep> threeSteps = {step(0, 100, 10), step(1, 200, 20), step(0, 300, 30)};
+
+// A sequence file's text: the step count (none when empty) and, per step
+// section, the texts of its kind, period and value.
+QByteArray sequenceText(const QString& count, const QList<QStringList>& steps) {
+    QString text = QStringLiteral("[General]\r\nFile Version=1.0.0\r\n");
+    if (!count.isEmpty())
+        text += QStringLiteral("Step Count=%1\r\n").arg(count);
+    for (int i = 0; i < steps.size(); ++i)
+        text += QStringLiteral("[Step%1]\r\nStep Kind=%2\r\nStep Period=%3\r\nValue=%4\r\n")
+                    .arg(i)
+                    .arg(steps[i][0], steps[i][1], steps[i][2]);
+    return text.toLatin1();
+}
+
+QList<QStringList> wholeSteps(int count) {
+    QList<QStringList> steps;
+    for (int i = 0; i < count; ++i)
+        steps << QStringList{"1", QString::number(10 + i), QString::number(100 + i)};
+    return steps;
+}
 } // namespace
 
 class TestSequenceDialog : public QObject {
@@ -357,6 +379,91 @@ private slots:
         QCOMPARE(dialog->stepList->rowCount(), 0);
         QCOMPARE(int(dialog->WorkingBlock.StepCount()), 0);
         QVERIFY(!dialog->deleteStepButton->isEnabled());
+    }
+
+    // A load that could not take the file as it stands says what it changed,
+    // in one warning after the load; a file taken whole says nothing.
+    void loadTellsWhatItChanged_data() {
+        QTest::addColumn<QByteArray>("file"); // "<missing>": no such file
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("warning"); // %1 the file name; empty: none
+        const QString changed = QStringLiteral("%1 was loaded with changes:\n");
+        const QString numbering =
+            QStringLiteral("Steps are numbered as in the list: section Step0 of the file is "
+                           "step 1.\n");
+        const QString zeroSeconds =
+            QStringLiteral("A step of 0 seconds must be corrected before the sequence is sent.");
+        const QString noSequence = QStringLiteral("%1 holds no sequence: it has no \"Step Count\" "
+                                                  "of 0 or more.\nThe step list is empty.");
+        const QString periodLine =
+            QStringLiteral("- Step Period set to 0 (no whole number from 1 to 65535): ");
+        const QString valueLine =
+            QStringLiteral("- Value set to 0 (no whole number from 0 to 1000): ");
+        const QString kindLine = QStringLiteral(
+            "- Step Kind set to 0, SWITCH TO VALUE (no whole number from 0 to 255): ");
+
+        QTest::newRow("whole file") << sequenceText("3", wholeSteps(3)) << 3 << QString();
+        QTest::newRow("empty sequence") << sequenceText("0", {}) << 0 << QString();
+        QTest::newRow("unknown kind is kept")
+            << sequenceText("1", {{"7", "10", "100"}}) << 1 << QString();
+        QTest::newRow("25 steps") << sequenceText("25", wholeSteps(25)) << 20
+                                  << changed + "- The file has 25 steps and a controller "
+                                               "holds 20: 5 steps were dropped.";
+        QTest::newRow("21 steps") << sequenceText("21", wholeSteps(21)) << 20
+                                  << changed + "- The file has 21 steps and a controller "
+                                               "holds 20: 1 step was dropped.";
+        QTest::newRow("period 0 and value 1001")
+            << sequenceText("3", {{"0", "60", "500"}, {"0", "0", "500"}, {"1", "60", "1001"}}) << 3
+            << changed + periodLine + "step 2.\n" + valueLine + "step 3.\n" + numbering +
+                   zeroSeconds;
+        QTest::newRow("steps missing from the file")
+            << sequenceText("2", {}) << 2
+            << changed + periodLine + "steps 1, 2.\n" + valueLine + "steps 1, 2.\n" + kindLine +
+                   "steps 1, 2.\n" + numbering + zeroSeconds;
+        QList<QStringList> twentyTwo = wholeSteps(22);
+        twentyTwo[4][1] = "abc";
+        twentyTwo[9][1] = "65536";
+        twentyTwo[9][2] = "50.5";
+        twentyTwo[21][1] = "0"; // dropped: not read
+        QTest::newRow("dropped and set to 0")
+            << sequenceText("22", twentyTwo) << 20
+            << changed +
+                   "- The file has 22 steps and a controller holds 20: 2 steps were dropped.\n" +
+                   periodLine + "steps 5, 10.\n" + valueLine + "step 10.\n" + numbering +
+                   zeroSeconds;
+        QTest::newRow("no step count") << sequenceText("", wholeSteps(2)) << 0 << noSequence;
+        QTest::newRow("step count not a number")
+            << sequenceText("two", wholeSteps(2)) << 0 << noSequence;
+        QTest::newRow("no such file") << QByteArray("<missing>") << 0 << noSequence;
+    }
+
+    void loadTellsWhatItChanged() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, rows);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("loaded.psf");
+        if (file != "<missing>") {
+            QFile out(name);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file);
+        }
+        ScriptedPrompts prompts;
+        ScriptedFileChooser chooser;
+        chooser.openAnswers << name;
+        open(blockWith(threeSteps));
+        dialog->loadSequence();
+
+        QCOMPARE(dialog->stepList->rowCount(), rows);
+        QCOMPARE(int(dialog->WorkingBlock.StepCount()), rows);
+        if (warning.isEmpty()) {
+            QCOMPARE(prompts.shown.size(), 0);
+            return;
+        }
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].kind, QString("message"));
+        QCOMPARE(prompts.shown[0].title, QString("Warning !!!"));
+        QCOMPARE(prompts.shown[0].text, warning.arg(QDir::toNativeSeparators(name)));
     }
 
     // SEQ of a controller window, through the calling protocol: Cancel after

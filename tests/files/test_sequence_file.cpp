@@ -56,7 +56,8 @@ private slots:
             steps << step(uint8_t(i % 2), uint16_t(i * 50), uint16_t(65535 - i));
         saveSequenceFile(name, withSteps(steps));
         ControllerConfig loaded;
-        loadSequenceFile(name, loaded);
+        const SequenceLoadReport report = loadSequenceFile(name, loaded);
+        QVERIFY(!report.changedAnything());
         QCOMPARE(int(loaded.StepCount()), 20);
         for (int i = 0; i < 20; ++i)
             QCOMPARE(loaded.Step(i), steps[i]);
@@ -109,42 +110,43 @@ private slots:
         QTest::addColumn<int>("expectedKind");
         QTest::addColumn<int>("expectedPeriod");
         QTest::addColumn<int>("expectedValue");
+        QTest::addColumn<QString>("setTo0"); // the fields the load reports as set to 0
         QTest::newRow("in range") << "1"
                                   << "65535"
-                                  << "1000" << 1 << 65535 << 1000;
+                                  << "1000" << 1 << 65535 << 1000 << "";
         QTest::newRow("lowest") << "0"
                                 << "1"
-                                << "0" << 0 << 1 << 0;
+                                << "0" << 0 << 1 << 0 << "";
         QTest::newRow("fractional value") << "0"
                                           << "60"
-                                          << "50.5" << 0 << 60 << 0;
+                                          << "50.5" << 0 << 60 << 0 << "value";
         QTest::newRow("comma value") << "0"
                                      << "60"
-                                     << "50,5" << 0 << 60 << 0;
+                                     << "50,5" << 0 << 60 << 0 << "value";
         QTest::newRow("value above 1000") << "0"
                                           << "60"
-                                          << "1001" << 0 << 60 << 0;
+                                          << "1001" << 0 << 60 << 0 << "value";
         QTest::newRow("negative value") << "0"
                                         << "60"
-                                        << "-1" << 0 << 60 << 0;
+                                        << "-1" << 0 << 60 << 0 << "value";
         QTest::newRow("period 0") << "0"
                                   << "0"
-                                  << "5" << 0 << 0 << 5;
+                                  << "5" << 0 << 0 << 5 << "period";
         QTest::newRow("period above 65535") << "0"
                                             << "65536"
-                                            << "5" << 0 << 0 << 5;
+                                            << "5" << 0 << 0 << 5 << "period";
         QTest::newRow("unknown kind kept") << "7"
                                            << "60"
-                                           << "5" << 7 << 60 << 5;
+                                           << "5" << 7 << 60 << 5 << "";
         QTest::newRow("kind beyond a byte") << "256"
                                             << "60"
-                                            << "5" << 0 << 60 << 5;
+                                            << "5" << 0 << 60 << 5 << "kind";
         QTest::newRow("kind not a number") << "x"
                                            << "60"
-                                           << "5" << 0 << 60 << 5;
+                                           << "5" << 0 << 60 << 5 << "kind";
         QTest::newRow("all missing") << "<none>"
                                      << "<none>"
-                                     << "<none>" << 0 << 0 << 0;
+                                     << "<none>" << 0 << 0 << 0 << "kind period value";
     }
 
     void stepValues() {
@@ -154,6 +156,7 @@ private slots:
         QFETCH(int, expectedKind);
         QFETCH(int, expectedPeriod);
         QFETCH(int, expectedValue);
+        QFETCH(QString, setTo0);
         IniFile file;
         file.writeInteger("General", "Step Count", 1);
         if (kind != "<none>") {
@@ -162,32 +165,56 @@ private slots:
             file.writeString("Step0", "Value", value);
         }
         ControllerConfig block = withSteps({step(1, 999, 999)});
-        ReadSequence(file, block);
+        const SequenceLoadReport report = ReadSequence(file, block);
         QCOMPARE(int(block.Step(0).Kind), expectedKind);
         QCOMPARE(int(block.Step(0).Time), expectedPeriod);
         QCOMPARE(int(block.Step(0).Level), expectedValue);
+        const QStringList fields = setTo0.split(' ', Qt::SkipEmptyParts);
+        const QList<int> none;
+        const QList<int> first{0};
+        QCOMPARE(report.KindsSetTo0, fields.contains("kind") ? first : none);
+        QCOMPARE(report.PeriodsSetTo0, fields.contains("period") ? first : none);
+        QCOMPARE(report.ValuesSetTo0, fields.contains("value") ? first : none);
+        QCOMPARE(report.changedAnything(), !fields.isEmpty());
+        QVERIFY(!report.NoStepCount);
+        QCOMPARE(report.StepsDropped, 0);
     }
 
     void stepCount_data() {
         QTest::addColumn<QString>("count");
         QTest::addColumn<int>("expected");
-        QTest::newRow("twenty") << "20" << 20;
-        QTest::newRow("above twenty is cut") << "25" << 20;
-        QTest::newRow("far above") << "100000" << 20;
-        QTest::newRow("negative") << "-3" << 0;
-        QTest::newRow("not a number") << "two" << 0;
-        QTest::newRow("missing") << "<none>" << 0;
+        QTest::addColumn<int>("dropped");
+        QTest::addColumn<bool>("noStepCount"); // reported as holding no sequence
+        QTest::newRow("twenty") << "20" << 20 << 0 << false;
+        QTest::newRow("zero") << "0" << 0 << 0 << false;
+        QTest::newRow("above twenty is cut") << "25" << 20 << 5 << false;
+        QTest::newRow("far above") << "100000" << 20 << 99980 << false;
+        QTest::newRow("negative") << "-3" << 0 << 0 << true;
+        QTest::newRow("not a number") << "two" << 0 << 0 << true;
+        QTest::newRow("missing") << "<none>" << 0 << 0 << true;
     }
 
     void stepCount() {
         QFETCH(QString, count);
         QFETCH(int, expected);
+        QFETCH(int, dropped);
+        QFETCH(bool, noStepCount);
         IniFile file;
         if (count != "<none>")
             file.writeString("General", "Step Count", count);
+        // Every step the count names is in the file, whole.
+        for (int i = 0; i < 20; ++i) {
+            file.writeInteger(QString("Step%1").arg(i), "Step Kind", 1);
+            file.writeInteger(QString("Step%1").arg(i), "Step Period", 10);
+            file.writeInteger(QString("Step%1").arg(i), "Value", 100);
+        }
         ControllerConfig block = withSteps({step(1, 5, 5)});
-        ReadSequence(file, block);
+        const SequenceLoadReport report = ReadSequence(file, block);
         QCOMPARE(int(block.StepCount()), expected);
+        QCOMPARE(report.StepsDropped, dropped);
+        QCOMPARE(report.NoStepCount, noStepCount);
+        QCOMPARE(report.changedAnything(), dropped > 0 || noStepCount);
+        QVERIFY(report.PeriodsSetTo0.isEmpty());
     }
 
     void loadingChangesOnlyTheSequence() {
@@ -207,7 +234,9 @@ private slots:
 
     void missingFileReadsAsNoSteps() {
         ControllerConfig block = withSteps({step(1, 5, 5), step(1, 6, 6)});
-        loadSequenceFile(dir.filePath("does not exist.psf"), block);
+        const SequenceLoadReport report =
+            loadSequenceFile(dir.filePath("does not exist.psf"), block);
+        QVERIFY(report.NoStepCount);
         QCOMPARE(int(block.StepCount()), 0);
         QCOMPARE(block.Step(0), step(1, 5, 5)); // records stay, unused
     }

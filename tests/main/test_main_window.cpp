@@ -19,11 +19,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QToolTip>
@@ -395,6 +398,55 @@ private slots:
         QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
         QVERIFY(!p.main().link().connected());
         QCOMPARE(p.prompts.shown.size(), 0);
+    }
+
+    void connectionPanelShowsEachTextWhole_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"No connection", "Connection OK", "Connection Error"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void connectionPanelShowsEachTextWhole() {
+        QFETCH(QString, text);
+        Program p;
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        p.main().statusLine()->setPanelText(StatusLine::ConnectionPanel, text);
+        auto* panel = p.main().statusLine()->findChild<QLabel*>("StatusLinePanel1");
+        auto* dumpPanel = p.main().statusLine()->findChild<QLabel*>("StatusLinePanel2");
+        // The label's size hint is the room it needs to show its text whole.
+        QVERIFY2(panel->width() >= panel->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels")
+                                .arg(panel->width())
+                                .arg(panel->sizeHint().width())));
+        QVERIFY(panel->x() > p.main().statusLine()->findChild<QLabel*>("StatusLinePanel0")->x());
+        QVERIFY(dumpPanel->x() > panel->geometry().right());
+    }
+
+    void aboutBoxOpensInTheMiddleOfTheScreen() {
+        Program p;
+        p.main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
+        // The main window away from the middle of the screen.
+        p.main().setGeometry(0, 0, 500, 400);
+        const QPoint middle = p.main().screen()->availableGeometry().center();
+        QVERIFY((p.main().frameGeometry().center() - middle).manhattanLength() > 100);
+        for (int shown = 0; shown < 2; ++shown) {
+            QRect about;
+            whenModal([&about](QWidget* modal) {
+                QCOMPARE(modal->windowTitle(), QStringLiteral("About"));
+                about = modal->frameGeometry();
+                static_cast<QDialog*>(modal)->accept();
+            });
+            p.action("HelpAboutItem")->trigger();
+            QVERIFY2((about.center() - middle).manhattanLength() <= 4,
+                     qPrintable(QStringLiteral("About box centred at %1,%2, screen at %3,%4")
+                                    .arg(about.center().x())
+                                    .arg(about.center().y())
+                                    .arg(middle.x())
+                                    .arg(middle.y())));
+            p.main().move(40, 30);
+        }
     }
 
     void connectSendsOneReadRequestToAddress1() {
