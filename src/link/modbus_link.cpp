@@ -81,14 +81,36 @@ uint16_t ModbusLink::crc16(const uint8_t* data, uint16_t count) {
 
 bool ModbusLink::sendFrame() {
     clearBuffers(true, true);
-    return write(TxBuffer.data(), TxLength) == TxLength;
+    const bool sent = write(TxBuffer.data(), TxLength) == TxLength;
+    m_sinceSent.start();
+    if (FrameTrace::active())
+        traceFrame(FrameDirection::Sent, TxBuffer.data(), TxLength,
+                   sent ? FrameOutcome::Sent : FrameOutcome::SendFailed);
+    return sent;
 }
 
 ReplyCheck ModbusLink::receiveReply() {
     RxLength = read(RxBuffer.data(), BufferSize);
     ReplyBuffer.fill(0);
     std::memcpy(ReplyBuffer.data(), RxBuffer.data(), static_cast<size_t>(RxLength));
+    if (FrameTrace::active())
+        traceFrame(FrameDirection::Received, RxBuffer.data(), RxLength,
+                   FrameTrace::judgeReply(TxBuffer.data(), TxLength, RxBuffer.data(), RxLength));
     return checkReply();
+}
+
+void ModbusLink::traceFrame(FrameDirection direction, const uint8_t* bytes, int count,
+                            FrameOutcome outcome) const {
+    TracedFrame frame;
+    frame.time = QDateTime::currentDateTime();
+    frame.direction = direction;
+    frame.address = TxBuffer[0];
+    frame.function = TxBuffer[1];
+    frame.bytes = QByteArray(reinterpret_cast<const char*>(bytes), count);
+    frame.outcome = outcome;
+    if (direction == FrameDirection::Received)
+        frame.replyTimeMs = static_cast<int>(m_sinceSent.elapsed());
+    FrameTrace::record(frame);
 }
 
 ReplyCheck ModbusLink::checkReply() const {

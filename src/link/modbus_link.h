@@ -1,6 +1,9 @@
 #pragma once
 
+#include "link/frame_trace.h"
 #include "link/serial_port.h"
+
+#include <QElapsedTimer>
 
 #include <array>
 #include <cstdint>
@@ -49,4 +52,10 @@ public:
     // Never cleared: a read overwrites only as many bytes as it delivers.
     std::array<uint8_t, BufferSize> RxBuffer{};
     std::array<uint8_t, BufferSize> ReplyBuffer{};
+
+private:
+    void traceFrame(FrameDirection direction, const uint8_t* bytes, int count,
+                    FrameOutcome outcome) const;
+
+    QElapsedTimer m_sinceSent;
 };

@@ -2,6 +2,7 @@
 
 #include "link/port_list.h"
 #include "main/tool_icons.h"
+#include "support/error_boundary.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -11,7 +12,8 @@
 
 // The menus and the three tool bars of the main window. Every command is a
 // menu item, a tool button or both; their objectNames are what the enabling
-// rules (command_states.h) name.
+// rules (command_states.h) name. Every command runs inside the error
+// boundary: a port or file error ends it and goes to the error box.
 
 QAction* MainWindow::menuItem(QMenu* menu, const char* name, const QString& caption,
                               const QString& hint, void (MainWindow::*handler)()) {
@@ -19,7 +21,8 @@ QAction* MainWindow::menuItem(QMenu* menu, const char* name, const QString& capt
     item->setObjectName(QLatin1String(name));
     item->setStatusTip(hint);
     if (handler)
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     return item;
 }
 
@@ -128,7 +131,8 @@ QToolButton* MainWindow::toolButton(QToolBar* bar, const char* name, const QStri
     button->setToolTip(split < 0 ? hint : hint.left(split));
     button->setStatusTip(split < 0 ? hint : hint.mid(split + 1));
     button->setAutoRaise(true);
-    connect(button, &QToolButton::clicked, this, handler);
+    connect(button, &QToolButton::clicked, this,
+            [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     bar->addWidget(button);
     return button;
 }
@@ -210,7 +214,8 @@ void MainWindow::createToolBars() {
     m_portBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // The port list is taken once, when the window is created.
     m_portBox->addItems(availablePortNames());
-    connect(m_portBox, &QComboBox::activated, this, &MainWindow::choosePortFromBox);
+    connect(m_portBox, &QComboBox::activated, this,
+            [this](int index) { guarded([this, index] { choosePortFromBox(index); }); });
     port->addWidget(m_portBox);
     port->addSeparator();
     toolButton(port, "SBComConnect", QStringLiteral("Connect Selected Port|Connect Selected Port"),

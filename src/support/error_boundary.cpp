@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <utility>
+
 namespace {
 ErrorHandler& installedHandler() {
     static ErrorHandler handler;
@@ -9,8 +11,8 @@ ErrorHandler& installedHandler() {
 }
 } // namespace
 
-void setErrorHandler(ErrorHandler handler) {
-    installedHandler() = std::move(handler);
+ErrorHandler setErrorHandler(ErrorHandler handler) {
+    return std::exchange(installedHandler(), std::move(handler));
 }
 
 void reportError(const QString& text) {

@@ -17,8 +17,9 @@
 
 using ErrorHandler = std::function<void(const QString& text)>;
 
-// Installs the general error handler (an empty one restores the default).
-void setErrorHandler(ErrorHandler handler);
+// Installs the general error handler (an empty one restores the default);
+// returns the one it replaces.
+ErrorHandler setErrorHandler(ErrorHandler handler);
 
 // Hands an error's text to the general error handler.
 void reportError(const QString& text);

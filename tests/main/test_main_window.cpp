@@ -641,6 +641,22 @@ private slots:
         QCOMPARE(p.main().controllerWindows().size(), 10);
     }
 
+    void aConfirmedCloseLeavesTheListAtOnce() {
+        Program p;
+        for (int i = 0; i < 10; ++i)
+            p.addWindow();
+        QPointer<ControllerWindow> closing = p.main().controllerWindows().first();
+        p.prompts.answers << true; // the window's own close question
+        closing->parentWidget()->close();
+        // Not deleted yet, but no longer part of the workspace: the limit of
+        // ten and the enabling rules count it out.
+        QVERIFY(closing);
+        QCOMPARE(p.main().controllerWindows().size(), 9);
+        QVERIFY(!p.main().controllerWindows().contains(closing.data()));
+        QTRY_VERIFY(closing.isNull());
+        QCOMPARE(p.main().controllerWindows().size(), 9);
+    }
+
     void standardFlowSwitchesTheUnitTable() {
         Program p;
         QAction* item = p.action("StandardFlow1");

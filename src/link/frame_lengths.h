@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// How long a reply to a request is, from the request and the reply's first
+// bytes. The controllers' replies have lengths their requests imply: a read
+// of n registers gives 5 + 2n bytes, a write 8, run/stop and the totalizer
+// commands 5, an exception 5, the identification 5 plus the byte count it
+// carries at position 2.
+//
+// Returns the full length (with the CRC) once enough of the reply has
+// arrived to know it, or 0 when it cannot be known (yet, or at all: an
+// unknown function).
+int expectedReplyLength(const uint8_t* request, int requestLength, const uint8_t* reply,
+                        int replyLength);

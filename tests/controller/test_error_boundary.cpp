@@ -1,0 +1,100 @@
+// The error boundary: a port error raised inside a real timer tick or a
+// button's command ends that handler there and reaches the general error
+// handler once; it never unwinds into the event dispatch.
+#include "common/monitor_test_main.h"
+#include "common/scripted_backend.h"
+#include "common/scripted_prompts.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
+#include "support/error_boundary.h"
+
+#include <QToolButton>
+
+namespace {
+// A port whose device has failed: every read raises the port's error.
+class FailingBackend : public ScriptedBackend {
+public:
+    int read(uint8_t*, int, int, int) override {
+        ++reads;
+        throw PortError(PortError::ReadFailed, 5);
+    }
+    int reads = 0;
+};
+
+// Takes the general error handler's place for its lifetime.
+struct CapturedErrors {
+    QStringList texts;
+    ErrorHandler previous;
+    CapturedErrors() {
+        previous = setErrorHandler([this](const QString& text) { texts << text; });
+    }
+    ~CapturedErrors() { setErrorHandler(previous); }
+};
+} // namespace
+
+class TestErrorBoundary : public QObject {
+    Q_OBJECT
+
+    FailingBackend* backend = nullptr;
+    std::unique_ptr<ModbusLink> link;
+    std::unique_ptr<ControllerWindow> window;
+
+private slots:
+    void init() {
+        auto owned = std::make_unique<FailingBackend>();
+        backend = owned.get();
+        link = std::make_unique<ModbusLink>(std::move(owned));
+        link->open();
+        window = std::make_unique<ControllerWindow>(*link);
+        window->ModbusAddress = 1;
+    }
+    void cleanup() {
+        window.reset();
+        link.reset();
+    }
+
+    void errorInATimerTickReachesTheHandlerOnce() {
+        ScriptedPrompts prompts;
+        CapturedErrors errors;
+        window->pollTimer->setInterval(10);
+        window->pollTimer->start();
+        QTRY_VERIFY(!errors.texts.isEmpty());
+        window->pollTimer->stop();
+        // One error per tick, and each tick ended at its failing read: the
+        // totalizer state and the readings were never asked for.
+        QCOMPARE(backend->reads, int(errors.texts.size()));
+        QCOMPARE(backend->written.size(), size_t(errors.texts.size()));
+        QVERIFY2(errors.texts[0].startsWith(QStringLiteral("ReadFile function failed")),
+                 qPrintable(errors.texts[0]));
+        // Caught at the tick's own boundary, not by the application's last
+        // resort (which would have shown a box).
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void errorInAButtonCommandReachesTheHandlerOnce() {
+        ScriptedPrompts prompts;
+        CapturedErrors errors;
+        window->TargetConnected = true;
+        window->refreshDisplay();
+        window->panel->sendButton->click();
+        QCOMPARE(errors.texts.size(), 1);
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    void theProgramsHandlerShowsTheErrorBox() {
+        // The application object installs the error box as the handler.
+        ScriptedPrompts prompts;
+        window->pollTimer->setInterval(10);
+        window->pollTimer->start();
+        QTRY_VERIFY(!prompts.shown.isEmpty());
+        window->pollTimer->stop();
+        QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
+        QVERIFY(prompts.shown[0].text.endsWith(QLatin1Char('.')));
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestErrorBoundary)
+#include "test_error_boundary.moc"
