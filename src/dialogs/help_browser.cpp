@@ -6,6 +6,10 @@
 #include <QOpenGLContext>
 #include <QStringList>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // Qt GUI's own setter of the context that every OpenGL context of the
 // program shares with. The application object calls it at start-up when
 // Qt::AA_ShareOpenGLContexts is set; Qt exports it but declares it only in a
@@ -36,6 +40,39 @@ void ensureSharedOpenGLContext() {
     });
 }
 
+// The web engine's sandbox cannot work for root, and the engine does not
+// start there with it on: it ends the whole process ("Running as root without
+// --no-sandbox is not supported"), every window with it. For root the engine
+// is therefore started without its sandbox, its own way for that case; any
+// other user keeps it. The engine reads QTWEBENGINE_DISABLE_SANDBOX (and
+// QTWEBENGINE_CHROMIUM_FLAGS) only once, as it starts, which is after its
+// module is loaded: setting the variable here, just before the load, is in
+// time. A value the environment already has is left as it is.
+void startEngineWithoutSandboxForRoot() {
+#ifdef Q_OS_UNIX
+    if ((getuid() == 0 || geteuid() == 0) &&
+        !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+}
+
+// The engine forks its page processes from zygotes, helper processes it
+// starts with itself and keeps until the program ends (about 50 MiB resident
+// each). Without its sandbox it needs none: with --no-zygote it starts a page
+// process only when a page needs one, so no helper process is left once the
+// help window has released its browser. With the sandbox on, the engine
+// refuses the option by ending the process, so it is given only when the
+// sandbox is off. Read at the engine's start, as the sandbox setting is.
+void startEngineWithoutZygoteWithoutSandbox() {
+#ifdef Q_OS_LINUX
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--no-zygote"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --no-zygote").trimmed());
+#endif
+}
+
 QStringList moduleCandidates() {
     const QString chosen = qEnvironmentVariable("KESTRAVO_HELP_BROWSER");
     if (!chosen.isEmpty())
@@ -57,6 +94,8 @@ CreateHelpBrowserFunction resolveEntry(QString& error) {
     if (entry)
         return entry;
     ensureSharedOpenGLContext();
+    startEngineWithoutSandboxForRoot();
+    startEngineWithoutZygoteWithoutSandbox();
     // The engine prints its OpenGL set-up on the terminal when it starts;
     // QT_LOGGING_RULES="qt.webenginecontext.info=true" brings it back.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));

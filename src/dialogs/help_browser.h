@@ -22,13 +22,16 @@ public:
     virtual void navigate(const QUrl& address) = 0;
     // The title of the page shown (empty while none is).
     virtual QString title() const = 0;
+    // The address of the page shown, or of the one loading (empty while none
+    // is); a link followed in a page changes it.
+    virtual QUrl address() const = 0;
     // Called once at the end of each navigation; ok is false when it failed.
     virtual void setLoadFinishedHandler(std::function<void(bool ok)> handler) = 0;
 };
 
 // The module's one entry point. The name carries the interface's version: a
 // module built against another version of HelpBrowser is not loaded.
-#define KESTRAVO_HELP_BROWSER_ENTRY "kestravoCreateHelpBrowserV1"
+#define KESTRAVO_HELP_BROWSER_ENTRY "kestravoCreateHelpBrowserV2"
 using CreateHelpBrowserFunction = HelpBrowser* (*)(QWidget* parent);
 
 // Loads the module (once) and creates a browser under parent. On failure it

@@ -84,8 +84,12 @@ HelpBrowser* HelpWindow::ensureBrowser() {
 }
 
 void HelpWindow::showPage(const QString& target) {
+    showAddress(addressFor(target));
+}
+
+void HelpWindow::showAddress(const QUrl& address) {
     HelpBrowser* browser = ensureBrowser();
-    m_lastAddress = addressFor(target);
+    m_lastAddress = address;
     if (!browser) {
         // Without a browser every navigation fails, as quietly as a missing
         // page; the window's text says why.
@@ -97,6 +101,36 @@ void HelpWindow::showPage(const QString& target) {
     }
     browser->stop();
     browser->navigate(m_lastAddress);
+}
+
+void HelpWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Shown again after a close released the browser: a new one shows the
+    // page shown last.
+    if (!m_browser && !m_unavailable && !m_lastAddress.isEmpty())
+        showAddress(m_lastAddress);
+}
+
+void HelpWindow::closeEvent(QCloseEvent* event) {
+    releaseBrowser();
+    QMainWindow::closeEvent(event);
+}
+
+// The browser, its profile and the engine's page process go. The engine
+// itself stays loaded and running in the program: it cannot be shut down and
+// started again in one process.
+void HelpWindow::releaseBrowser() {
+    if (!m_browser)
+        return;
+    // The page on screen, which differs from the last navigation asked for
+    // once a link in it was followed.
+    const QUrl shown = m_browser->address();
+    if (!shown.isEmpty())
+        m_lastAddress = shown;
+    m_browser = nullptr;
+    // Hides the browser and deletes it once the event that closed the window
+    // has been handled.
+    setCentralWidget(nullptr);
 }
 
 void HelpWindow::showNavigationError() {

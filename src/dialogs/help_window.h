@@ -17,6 +17,10 @@ class QLabel;
 // than double the start-up time); until then the window is empty, which is
 // how it opens the first time anyway. When the module cannot be loaded the
 // window says so in place of the page, and every navigation fails quietly.
+//
+// Closing the window releases the browser, and with it the engine's page
+// process; showing the window again creates a browser for the page shown
+// last.
 class HelpWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,10 +30,11 @@ public:
 
     explicit HelpWindow(QWidget* parent = nullptr);
 
-    // The browser; null until the first page is asked for, and when the
-    // browser module could not be loaded.
+    // The browser; null until the first page is asked for, while the window
+    // is closed, and when the browser module could not be loaded.
     HelpBrowser* Browser() const { return m_browser; }
-    // The address of the last navigation (empty before the first).
+    // The address of the last navigation (empty before the first); once the
+    // window is closed, the address of the page it showed last.
     QUrl lastAddress() const { return m_lastAddress; }
 
     // Turns a file name or a web address into the address the browser gets.
@@ -45,9 +50,15 @@ signals:
     // Each navigation the browser finished or gave up on (ok false).
     void pageFinished(bool ok);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // Stops whatever is loading and shows the page at target.
     void showPage(const QString& target);
+    void showAddress(const QUrl& address);
+    void releaseBrowser();
     void showNavigationError();
     HelpBrowser* ensureBrowser();
 

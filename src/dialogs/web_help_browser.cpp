@@ -2,31 +2,47 @@
 // engine. It is loaded by the program at the first help page it shows.
 #include "dialogs/help_browser.h"
 
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <memory>
+
 namespace {
+// The browser has a profile of its own, kept in memory only as the engine's
+// default profile is, and deleted with the browser: its caches and storage go
+// with it, where the default profile would keep them until the program ends.
+// The engine's page process for the browser ends as the page goes.
 class WebHelpBrowser final : public QWebEngineView, public HelpBrowser {
 public:
-    explicit WebHelpBrowser(QWidget* parent) : QWebEngineView(parent) {
+    explicit WebHelpBrowser(QWidget* parent)
+        : QWebEngineView(parent), m_profile(std::make_unique<QWebEngineProfile>()),
+          m_page(new QWebEnginePage(m_profile.get(), this)) {
+        setPage(m_page);
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)
                 m_loadFinished(ok);
         });
     }
+    // A page must go before its profile.
+    ~WebHelpBrowser() override { delete m_page; }
 
     QWidget* widget() override { return this; }
     void stop() override { QWebEngineView::stop(); }
     void navigate(const QUrl& address) override { load(address); }
     QString title() const override { return QWebEngineView::title(); }
+    QUrl address() const override { return url(); }
     void setLoadFinishedHandler(std::function<void(bool)> handler) override {
         m_loadFinished = std::move(handler);
     }
 
 private:
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    QWebEnginePage* m_page;
     std::function<void(bool)> m_loadFinished;
 };
 } // namespace
 
-extern "C" Q_DECL_EXPORT HelpBrowser* kestravoCreateHelpBrowserV1(QWidget* parent) {
+extern "C" Q_DECL_EXPORT HelpBrowser* kestravoCreateHelpBrowserV2(QWidget* parent) {
     return new WebHelpBrowser(parent);
 }

@@ -2,6 +2,7 @@
 // missing page or an unreachable home page shows no box, and the About box
 // says what the program is and opens the home page in the default browser.
 #include "common/monitor_test_main.h"
+#include "common/process_memory.h"
 #include "common/scripted_prompts.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_browser.h"
@@ -12,9 +13,12 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 // Receives the addresses the program asks the system to open.
@@ -26,13 +30,27 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-// Runs a help command and waits for the browser to finish (or give up).
-bool runCommand(HelpWindow& help, const char* item) {
+// Does something and waits for the browser to finish a page (or give up).
+bool finishesPage(HelpWindow& help, const std::function<void()>& action) {
     QSignalSpy finished(&help, &HelpWindow::pageFinished);
-    help.findChild<QAction*>(QLatin1String(item))->trigger();
+    action();
     if (!finished.wait(60000))
         return false;
     return finished.constLast().at(0).toBool();
+}
+// Runs a help command and waits for the browser to finish (or give up).
+bool runCommand(HelpWindow& help, const char* item) {
+    return finishesPage(help, [&] { help.findChild<QAction*>(QLatin1String(item))->trigger(); });
+}
+// Shows the closed help window again and waits for the page it brings back.
+bool reopen(HelpWindow& help) {
+    return finishesPage(help, [&] { help.show(); });
+}
+QUrl programFileAddress(const char* name, const char* fragment = "") {
+    QUrl address = QUrl::fromLocalFile(QStringLiteral(KESTRAVO_PROGRAM_DIR "/") + name);
+    if (*fragment)
+        address.setFragment(QLatin1String(fragment));
+    return address;
 }
 // Whether the top left of the widget, where each help page has its header,
 // shows the header's navy.
@@ -101,10 +119,91 @@ private slots:
         QCOMPARE(help.lastAddress(),
                  QUrl::fromLocalFile(empty.path() + QStringLiteral("/help/index.mht")));
         QCOMPARE(prompts.shown.size(), 0);
-        // Closing only hides the window.
+        // Closing only hides the window (releasing its browser), and showing
+        // it again tries the same page again, as quietly.
         help.findChild<QAction*>("Close1")->trigger();
         QVERIFY(!help.isVisible());
-        QVERIFY(help.Browser());
+        QVERIFY(!help.Browser());
+        QVERIFY(!reopen(help));
+        QCOMPARE(help.lastAddress(),
+                 QUrl::fromLocalFile(empty.path() + QStringLiteral("/help/index.mht")));
+        QCOMPARE(prompts.shown.size(), 0);
+    }
+
+    // Closing the window releases the browser and the engine's page process,
+    // every time; showing it again brings the page back.
+    void closingReleasesTheWebEngine() {
+        ScriptedPrompts prompts;
+        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        HelpWindow help;
+        help.show();
+        QVERIFY(runCommand(help, "QVT1TRZbControllerManual1"));
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            QTRY_VERIFY_WITH_TIMEOUT(isDrawnInNavy(help.Browser()->widget()), 20000);
+            QVERIFY(!workingEngineHelpers().isEmpty());
+            help.findChild<QAction*>("Close1")->trigger();
+            QVERIFY(!help.isVisible());
+            QVERIFY(!help.Browser());
+            QTRY_VERIFY_WITH_TIMEOUT(!help.findChild<QWidget*>("Browser"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(workingEngineHelpers().isEmpty(), 30000);
+            // Without its sandbox the engine runs no zygote either.
+            if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+                QTRY_COMPARE_WITH_TIMEOUT(childProcesses().size(), 0, 30000);
+            QVERIFY(reopen(help));
+            QCOMPARE(help.Browser()->title(), QStringLiteral("QVT1TRZb Controller Manual"));
+        }
+        QCOMPARE(prompts.shown.size(), 0);
+    }
+
+    void reopensAtThePageShownLast_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QUrl>("followed"); // a link followed in the page
+        QTest::addColumn<QUrl>("shownLast");
+        QTest::newRow("menu command") << "QVT1TRZbControllerManual1" << QUrl()
+                                      << programFileAddress("help/QVT1TRZb_manual.mht");
+        QTest::newRow("link followed")
+            << "UsingProgram1" << programFileAddress("help/QVT1TRZb_manual.mht", "gases")
+            << programFileAddress("help/QVT1TRZb_manual.mht", "gases");
+    }
+
+    void reopensAtThePageShownLast() {
+        QFETCH(QString, item);
+        QFETCH(QUrl, followed);
+        QFETCH(QUrl, shownLast);
+        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        HelpWindow help;
+        help.show();
+        QVERIFY(runCommand(help, qPrintable(item)));
+        if (!followed.isEmpty()) // as a link in the page would
+            QVERIFY(finishesPage(help, [&] { help.Browser()->navigate(followed); }));
+        help.findChild<QAction*>("Close1")->trigger();
+        QVERIFY(!help.Browser());
+        QCOMPARE(help.lastAddress(), shownLast);
+        QVERIFY(reopen(help));
+        QCOMPARE(help.Browser()->address(), shownLast);
+        QCOMPARE(help.Browser()->title(), QStringLiteral("QVT1TRZb Controller Manual"));
+    }
+
+    // The web engine refuses to start as root with its sandbox on, and ends
+    // the whole process when it does. This runs the page test above again in
+    // a process of its own, without the setting the test environment brings
+    // (as an operator's environment has none): the process must show the
+    // pages and end normally, whichever user runs it.
+    void helpShowsPagesWithoutTheSandboxSetting() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("menuCommandLoadsItsPage")});
+        QVERIFY(run.waitForFinished(180000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : TestHelpAbout::menuCommandLoadsItsPage("),
+                 output.constData());
     }
 
     void homePageIsTheMakersAddress() {
