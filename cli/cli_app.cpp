@@ -32,7 +32,7 @@ public:
 
 struct Options {
     QString port;
-    QString baud = QStringLiteral("9600");
+    QString baud = BaudRates::text(BaudRates::StartIndex);
     bool json = false;
     bool help = false;
     double interval = 1.5;
@@ -144,11 +144,22 @@ QString serialText(uint16_t serial) {
 // ---- scan and identify ------------------------------------------------------
 
 struct Identified {
-    const char* outcome;
+    QString outcome;
     QString line; // the search dialog's wording; empty when nothing usable came
     bool addable = false;
     bool answered = false; // a model or an unknown device
+    QString error{};       // no valid reply: what the reply check found
 };
+
+// No valid reply. The search dialog lists none of these; the scan lists each
+// but silence, since a bad CRC, another slave's address or noise is the
+// wiring or set-up fault the operator is looking for.
+Identified describeFailure(RequestOutcome failure, const QString& at) {
+    const QString reason = requestOutcomeText(failure);
+    if (failure == RequestOutcome::NoReply)
+        return {reason, QString(), false, false, reason};
+    return {reason, "No valid reply at address:" + at + " (" + reason + ")", false, false, reason};
+}
 
 Identified describe(const IdentifyResult& r, uint8_t address) {
     const QString at = QString::number(address);
@@ -164,21 +175,36 @@ Identified describe(const IdentifyResult& r, uint8_t address) {
     case IdentifyResult::ShortReply:
         return {"receive error", "Receive Error at address:" + at, false, false};
     default:
-        return {"no reply", QString(), false, false};
+        return describeFailure(r.failure, at);
     }
+}
+
+// The result of a scan that listed no address: the range it probed.
+void nothingAnswered(const Output& out, int first, int last) {
+    out.result(JsonLine().add("first", first).add("last", last).add("found", 0),
+               QStringLiteral("no controller answered at addresses %1..%2").arg(first).arg(last));
 }
 
 // Probes each address with the identification and the search's 100 ms
 // time-out (or the one given); lists what answered, in address order.
 void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
     link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : SerialPort::SearchReadTotalTimeoutMs);
+    int probed = 0; // the last address probed (a stop can end the scan early)
+    int listed = 0;
     for (int a = first; a <= last && !stopRequested; ++a) {
+        probed = a;
         const Identified id = describe(identifyController(link, uint8_t(a)), uint8_t(a));
         if (id.line.isEmpty())
             continue;
-        out.result(JsonLine().add("address", a).add("line", id.line).add("addable", id.addable),
-                   id.line);
+        ++listed;
+        JsonLine json;
+        json.add("address", a).add("line", id.line).add("addable", id.addable);
+        if (!id.error.isEmpty())
+            json.add("error", id.error);
+        out.result(json, id.line);
     }
+    if (listed == 0 && probed > 0)
+        nothingAnswered(out, first, probed);
 }
 
 void identify(ModbusLink& link, Output& out, uint8_t a) {
@@ -201,7 +227,7 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
     out.failed = true;
     if (out.json)
         out.line(json.text());
-    std::fprintf(out.err, "kestravo-cli: identify %d: %s\n", a, id.outcome);
+    std::fprintf(out.err, "kestravo-cli: identify %d: %s\n", a, qPrintable(id.outcome));
 }
 
 // ---- configuration ------------------------------------------------------------
@@ -589,8 +615,9 @@ Options:
   --port NAME     serial port: ttyUSB0, /dev/ttyS0, COM3, or the path that
                   kestravo-sim prints
   --baud TEXT     line speed, one of 110 300 600 1200 2400 4800 9600 14400
-                  19200 38400 56000 57600 115200 128000 256000 (default 9600;
-                  8 data bits, no parity, 2 stop bits)
+                  19200 38400 56000 57600 115200 128000 256000 (default 19200,
+                  as the program and the controllers start; 8 data bits, no
+                  parity, 2 stop bits)
   --json          one JSON object per line instead of text
   --timeout MS    how long to wait for a reply, 10 to 10000 ms (default 500,
                   scan 100, as the program)
@@ -605,6 +632,11 @@ Commands (ADDR is a Modbus address, 1 to 247):
                              QVT1TRZb at address:5, SN:TRZx0123
                              Unknown device at address:N
                              Receive Error at address:N
+                           and one per address whose reply failed the check
+                           (a silent address gets none):
+                             No valid reply at address:N (bad frame or CRC)
+                           A scan that lists nothing says
+                             no controller answered at addresses FIRST..LAST
   identify ADDR            model, serial number and RUN/STOP of one controller
   read-config ADDR         the configuration block (90 holding registers)
   write-config ADDR FIELD=VALUE ...
@@ -634,10 +666,16 @@ Commands (ADDR is a Modbus address, 1 to 247):
                            reads the readings of each ADDR every S seconds
 
 Output with --json, one object per line:
-  scan          {"address","line","addable"}
+  scan          {"address","line","addable"}, and "error" (what the reply
+                 check found) on a "No valid reply" line; a scan that lists
+                 nothing gives {"first","last","found":0} with the range
   identify      {"address","outcome","model_code","serial","serial_text",
                  "running"}; outcome is "QVT1TRZb", "QVT1TRZc2", "unknown",
-                 "receive error" or "no reply" (then the rest are null)
+                 "receive error" or, with the rest null, why no valid reply
+                 came: "no reply", "bad frame or CRC" (a bad CRC, the
+                 standard CRC order, a cut reply), "bad slave address" (0 or
+                 above 247), "reply from another slave", "reply to another
+                 function" or "send failed"
   read-config   {"address","setpoint","operation_mode","gas_name",
                  "conversion_factor","rise_time","range_index",
                  "output_standard","totalizer_enabled","initial_calibration",
@@ -655,7 +693,7 @@ failure also writes a one-line reason to standard error.
 
 Examples:
   kestravo-sim --controller 1 --controller 2:c2 &      (prints: ready /dev/pts/N)
-  kestravo-cli --port /dev/pts/N --baud 19200 scan 1 10
+  kestravo-cli --port /dev/pts/N scan 1 10
   kestravo-cli --port /dev/pts/N --json read-config 1
   kestravo-cli --port /dev/pts/N write-config 1 setpoint=250 operation_mode=2 \
       step_count=2 step1=0,250,60 step2=1,1000,120

@@ -42,10 +42,15 @@ Frame LineServer::readRequest() {
     return frame;
 }
 
+bool LineServer::heardAtLineSpeed() const {
+    const int baud = m_lineBaud;
+    return baud == 0 || m_pty.lineSpeed() == baud;
+}
+
 void LineServer::run() {
     while (!m_stop) {
         const Frame request = readRequest();
-        if (request.empty())
+        if (request.empty() || !heardAtLineSpeed())
             continue;
         std::optional<LineReply> reply;
         {

@@ -16,6 +16,8 @@
 // carries fewer bytes than it announces). A reply (or the second part of a
 // split one) held back by a delay or gap is dropped when the program speaks
 // again before it is due, as a transceiver that finds the line busy.
+// A pseudo-terminal carries bytes at any speed; with a line speed set, the
+// server judges a request by the speed the program's port was set to.
 class LineServer {
 public:
     explicit LineServer(SimulatedLine& line, int paceBaud = 0);
@@ -28,17 +30,24 @@ public:
     QString portPath() const { return m_pty.slavePath(); }
     PseudoTerminal& terminal() { return m_pty; }
 
+    // The controllers listen at this line speed (bit/s) only: a request the
+    // program writes while its port runs at another speed is noise to them
+    // and gets no answer. 0, the default: every speed is understood.
+    void setLineBaud(int baud) { m_lineBaud = baud; }
+
     void start();
     void stop();
 
 private:
     void run();
     Frame readRequest();
+    bool heardAtLineSpeed() const;
     void send(const LineReply& reply);
     void writePaced(const uint8_t* data, size_t count);
 
     SimulatedLine& m_line;
     int m_paceBaud;
+    std::atomic<int> m_lineBaud{0};
     PseudoTerminal m_pty;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
     SimulatedLine line(options->standardCrc ? CrcOrder::Standard : CrcOrder::HighFirst);
     populateLine(line, *options);
     LineServer server(line, options->paceBaud);
+    server.setLineBaud(options->lineBaud);
     if (!server.isValid()) {
         std::fprintf(stderr, "kestravo-sim: cannot create a pseudo-terminal\n");
         return 1;

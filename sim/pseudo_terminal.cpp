@@ -10,8 +10,20 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <utility>
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+// The system's standard line speeds. A port set to any other speed shows a
+// marker in place of its speed, so lineSpeed() cannot tell it.
+constexpr std::pair<speed_t, int> StandardSpeeds[] = {
+    {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+    {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+    {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+    {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+};
+} // namespace
 
 PseudoTerminal::PseudoTerminal() {
     m_master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -117,6 +129,24 @@ bool PseudoTerminal::waitReadable(std::chrono::milliseconds timeout) const {
         return false;
     pollfd pfd{m_master, POLLIN, 0};
     return ::poll(&pfd, 1, static_cast<int>(timeout.count())) > 0 && (pfd.revents & POLLIN);
+}
+
+int PseudoTerminal::lineSpeed() const {
+    termios tio{};
+    if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0)
+        return 0;
+    const speed_t speed = cfgetospeed(&tio);
+    for (const auto& [constant, bitsPerSecond] : StandardSpeeds)
+        if (constant == speed)
+            return bitsPerSecond;
+    return 0;
+}
+
+bool PseudoTerminal::isStandardSpeed(int bitsPerSecond) {
+    for (const auto& entry : StandardSpeeds)
+        if (entry.second == bitsPerSecond)
+            return true;
+    return false;
 }
 
 bool PseudoTerminal::makeLink(const QString& linkPath, QString* reason) {

@@ -34,6 +34,12 @@ public:
     bool writeAll(const std::vector<uint8_t>& bytes);
     bool writeAll(const uint8_t* data, size_t count);
 
+    // The line speed (bit/s) the program's port has set on the slave side;
+    // 0 when it is none of the system's standard speeds.
+    int lineSpeed() const;
+    // True for a standard speed, one that lineSpeed() can tell.
+    static bool isStandardSpeed(int bitsPerSecond);
+
     // Makes a symbolic link at linkPath to the slave side, replacing a stale
     // link there (but never another kind of file); the destructor removes it
     // while it still points here. False with a reason when it cannot.

@@ -1,5 +1,7 @@
 #include "sim/sim_options.h"
 
+#include "sim/pseudo_terminal.h"
+
 #include <set>
 
 namespace {
@@ -152,6 +154,18 @@ std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QStrin
                 return std::nullopt;
             }
             options.paceBaud = *baud;
+        } else if (isOption(arg, QStringLiteral("--baud"))) {
+            const auto text = value(arguments, i, QStringLiteral("--baud"), error);
+            if (!text)
+                return std::nullopt;
+            const auto baud = number(*text, 50, 4000000);
+            if (!baud || !PseudoTerminal::isStandardSpeed(*baud)) {
+                *error = QStringLiteral("bad line speed '%1' (a standard speed: 9600, 19200, "
+                                        "38400, ...)")
+                             .arg(*text);
+                return std::nullopt;
+            }
+            options.lineBaud = *baud;
         } else if (isOption(arg, QStringLiteral("--link"))) {
             const auto text = value(arguments, i, QStringLiteral("--link"), error);
             if (!text)
@@ -231,6 +245,10 @@ Options:
   --pace BAUD
         Sends reply bytes no faster than the wire would at BAUD (8N2, 11 bits
         a byte). Without it replies leave at once.
+  --baud BAUD
+        The controllers listen at BAUD only (a standard speed such as 9600 or
+        19200): a request sent while the port runs at another speed gets no
+        answer, as on a real line. Without it every speed is understood.
   --link PATH
         Also makes a symbolic link PATH to the pseudo-terminal (a stale link
         there is replaced; another kind of file is refused).
@@ -252,6 +270,7 @@ mL or L (flow ranges only).
 Examples:
   kestravo-sim --controller 1:b --controller 2:c2:123 --link /tmp/kestravo-line
   kestravo-sim --controller 5 --fault 5:delay=600 --pace 19200
+  kestravo-sim --controller 1 --controller 2 --baud 19200
   kestravo-sim --standard-crc --controller 1 &
   mbpoll -m rtu -a 1 -b 19200 -P none -s 2 -t 3 -r 1 -c 4 -1 /dev/pts/N
 

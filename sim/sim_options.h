@@ -22,6 +22,7 @@ struct SimOptions {
     std::map<uint8_t, ControllerFault> faults;
     bool standardCrc = false;
     int paceBaud = 0;
+    int lineBaud = 0; // 0: requests at any line speed are understood
     QString linkPath;
     bool help = false;
 };

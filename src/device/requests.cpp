@@ -7,15 +7,26 @@
 #include <cstring>
 
 namespace {
+// The link's own check (result `check`) as an outcome. The link judges a read
+// that delivered nothing by the bytes an earlier reply left in its receive
+// buffer (1 before any reply ever came, 3 after); whatever it says, a read of
+// no byte at all is no reply.
+RequestOutcome linkCheckOutcome(const ModbusLink& link, ReplyCheck check) {
+    if (check == ReplyCheck::Ok)
+        return RequestOutcome::Done;
+    if (link.RxLength == 0)
+        return RequestOutcome::NoReply;
+    return check == ReplyCheck::BadAddress ? RequestOutcome::BadAddress : RequestOutcome::BadFrame;
+}
+
 // Judges the reply in link.ReplyBuffer to a request of `function` sent to
 // `address`, after the link's own check (result `check`). minLength and
 // maxLength bound the reply length (with its CRC); 0 means no bound.
 RequestOutcome judgeReply(const ModbusLink& link, ReplyCheck check, uint8_t address,
                           uint8_t function, int minLength = 0, int maxLength = 0) {
-    if (check == ReplyCheck::BadAddress)
-        return RequestOutcome::BadAddress;
-    if (check != ReplyCheck::Ok)
-        return RequestOutcome::BadFrame;
+    if (const RequestOutcome outcome = linkCheckOutcome(link, check);
+        outcome != RequestOutcome::Done)
+        return outcome;
     if (link.ReplyBuffer[0] != address)
         return RequestOutcome::WrongSlave;
     if (link.ReplyBuffer[1] == (function | 0x80))
@@ -58,8 +69,10 @@ QString requestOutcomeText(RequestOutcome outcome) {
         return QStringLiteral("port not open");
     case RequestOutcome::SendFailed:
         return QStringLiteral("send failed");
+    case RequestOutcome::NoReply:
+        return QStringLiteral("no reply");
     case RequestOutcome::BadAddress:
-        return QStringLiteral("no reply or bad slave address");
+        return QStringLiteral("bad slave address");
     case RequestOutcome::BadFrame:
         return QStringLiteral("bad frame or CRC");
     case RequestOutcome::WrongSlave:
@@ -198,28 +211,37 @@ IdentifyResult identifyController(ModbusLink& link, uint8_t address) {
         return result;
     startRequest(link, address, FunctionReportSlaveId);
     link.addCrc();
-    if (!link.sendFrame())
+    if (!link.sendFrame()) {
+        result.failure = RequestOutcome::SendFailed;
         return result;
+    }
     const ReplyCheck check = link.receiveReply();
     if (check != ReplyCheck::Ok) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = check;
+        result.failure = linkCheckOutcome(link, check);
         return result;
     }
     if (link.ReplyBuffer[0] != address) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = ReplyCheck::BadAddress;
+        result.failure = RequestOutcome::WrongSlave;
         return result;
     }
     if (link.RxLength < IdentityReplyMinLength) {
         result.outcome = IdentifyResult::ShortReply;
+        result.failure = link.ReplyBuffer[1] == (FunctionReportSlaveId | 0x80)
+                             ? RequestOutcome::Exception
+                             : RequestOutcome::WrongLength;
         return result;
     }
     if (link.ReplyBuffer[1] != FunctionReportSlaveId) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = ReplyCheck::BadFrame;
+        result.failure = RequestOutcome::WrongFunction;
         return result;
     }
+    result.failure = RequestOutcome::Done;
     const DeviceIdentity id = decodeIdentity(link);
     result.SerialNumber = id.SerialNumber;
     result.Identity = id;

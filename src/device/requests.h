@@ -28,7 +28,8 @@ enum class RequestOutcome {
     Done,
     NotConnected,  // the port is not open; nothing was sent
     SendFailed,    // the port did not take the whole frame
-    BadAddress,    // link check 1: no reply, or first byte 0 or above 247
+    NoReply,       // the read delivered no byte at all
+    BadAddress,    // link check 1: first byte 0 or above 247
     BadFrame,      // link check 3: too short for a frame, or CRC mismatch
     WrongSlave,    // a good frame from another slave address
     WrongFunction, // a good frame with another function code
@@ -111,6 +112,12 @@ struct IdentifyResult {
     // A good frame from another slave address counts as BadAddress,
     // one of 8 bytes or more with another function code as BadFrame.
     ReplyCheck checkCode = ReplyCheck::Ok;
+    // Why no usable reply came, as the other requests tell it: NotConnected,
+    // SendFailed, NoReply, BadAddress, BadFrame, WrongSlave or WrongFunction
+    // with the outcomes NotConnected and CheckFailed, Exception or
+    // WrongLength with ShortReply; Done with the model outcomes and
+    // UnknownDevice.
+    RequestOutcome failure = RequestOutcome::NotConnected;
     // With the model outcomes and UnknownDevice: positions 9-10 of the reply
     // (0 from positions an 8- to 10-byte reply does not reach).
     uint16_t SerialNumber = 0;

@@ -1,17 +1,18 @@
 #include "link/port_error.h"
 
 namespace {
-std::string composeMessage(int code, int systemError) {
-    return QStringLiteral("%1 (win error code: %2)")
-        .arg(PortError::codeText(code))
-        .arg(systemError)
-        .toStdString();
+std::string composeMessage(int code, int systemError, const QString& reason) {
+    QString message =
+        QStringLiteral("%1 (win error code: %2)").arg(PortError::codeText(code)).arg(systemError);
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
+    return message.toStdString();
 }
 } // namespace
 
-PortError::PortError(int code, int systemError)
-    : std::runtime_error(composeMessage(code, systemError)), m_code(code),
-      m_systemError(systemError) {}
+PortError::PortError(int code, int systemError, const QString& reason)
+    : std::runtime_error(composeMessage(code, systemError, reason)), m_code(code),
+      m_systemError(systemError), m_reason(reason) {}
 
 QString PortError::codeText(int code) {
     switch (code) {

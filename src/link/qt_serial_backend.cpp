@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <system_error>
 
 QtSerialBackend::QtSerialBackend() = default;
 
@@ -18,12 +19,26 @@ int QtSerialBackend::errorNumber() const {
     return static_cast<int>(m_port.error());
 }
 
+// The system's words for the port's last error, which the port library keeps
+// in its error text. The library locks a port for the process that opens it
+// and reports another process's lock as a permission error; that port is in
+// use, so it is named as the system names a busy device.
+QString QtSerialBackend::systemReason() const {
+    if (m_port.error() == QSerialPort::NoError)
+        return QString();
+    if (m_port.error() == QSerialPort::PermissionError &&
+        m_port.errorString() == QSerialPort::tr("Permission error while locking the device"))
+        return QString::fromStdString(std::generic_category().message(EBUSY));
+    return m_port.errorString();
+}
+
 void QtSerialBackend::fail(int code) {
     const int number = errorNumber();
+    const QString reason = systemReason();
     if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
         m_port.close();
     m_port.clearError();
-    throw PortError(code, number);
+    throw PortError(code, number, reason);
 }
 
 void QtSerialBackend::open(const LineSettings& s) {
@@ -33,8 +48,9 @@ void QtSerialBackend::open(const LineSettings& s) {
     m_port.setPortName(s.portName);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const int number = errorNumber();
+        const QString reason = systemReason();
         m_port.clearError();
-        throw PortError(PortError::OpenFailed, number);
+        throw PortError(PortError::OpenFailed, number, reason);
     }
     const bool lineOk = m_port.setBaudRate(s.baudRate) && m_port.setDataBits(QSerialPort::Data8) &&
                         m_port.setStopBits(QSerialPort::TwoStop) &&
@@ -42,9 +58,10 @@ void QtSerialBackend::open(const LineSettings& s) {
                         m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!lineOk) {
         const int number = errorNumber();
+        const QString reason = systemReason();
         m_port.close();
         m_port.clearError();
-        throw PortError(PortError::SetStateFailed, number);
+        throw PortError(PortError::SetStateFailed, number, reason);
     }
     // RTS and DTR inactive. A pseudo-terminal has no modem lines and refuses
     // both calls; the line works all the same.

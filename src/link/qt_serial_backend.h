@@ -24,6 +24,7 @@ private:
     // Raises PortError with the code; a device that is gone is closed first.
     [[noreturn]] void fail(int code);
     int errorNumber() const;
+    QString systemReason() const;
 
     QSerialPort m_port;
 };

@@ -300,7 +300,7 @@ private slots:
             << 0 << "raw:01 03 00 00 00" << O(RequestOutcome::BadFrame);
         QTest::newRow("config: standard CRC order")
             << 0 << "std:01 83 02" << O(RequestOutcome::BadFrame);
-        QTest::newRow("config: silence") << 0 << "raw:" << O(RequestOutcome::BadAddress);
+        QTest::newRow("config: silence") << 0 << "raw:" << O(RequestOutcome::NoReply);
         QTest::newRow("config: address 248") << 0 << "F8 03 B4" << O(RequestOutcome::BadAddress);
         // readings read (request 1)
         QTest::newRow("readings: exception") << 1 << "01 84 02" << O(RequestOutcome::Exception);
@@ -389,6 +389,37 @@ private slots:
         QCOMPARE(paused, true);
     }
 
+    // A read that delivers nothing is no reply, whatever an earlier reply
+    // left in the link's receive buffer (the link's own check gives 1 before
+    // any reply and 3 after one).
+    void silenceIsNoReplyWhateverCameBefore_data() {
+        QTest::addColumn<QString>("earlier"); // without CRC unless "raw:"; "" for none
+        QTest::addColumn<int>("check");
+        QTest::newRow("nothing ever received") << "" << int(ReplyCheck::BadAddress);
+        QTest::newRow("after a good reply")
+            << "01 04 08 00 01 00 00 00 00 00 00" << int(ReplyCheck::BadFrame);
+        QTest::newRow("after an exception") << "01 84 02" << int(ReplyCheck::BadFrame);
+        QTest::newRow("after a reply from address 0")
+            << "raw:00 04 08" << int(ReplyCheck::BadAddress);
+    }
+    void silenceIsNoReplyWhateverCameBefore() {
+        QFETCH(QString, earlier);
+        QFETCH(int, check);
+        ControllerReadings readings{111, 2.5f, 333};
+        if (!earlier.isEmpty()) {
+            backend->queueReply(earlier.startsWith("raw:")
+                                    ? hexBytes(qPrintable(earlier.mid(4)))
+                                    : withCrc(hexBytes(qPrintable(earlier))));
+            ControllerReadings ignored;
+            readReadings(*link, 1, ignored);
+        }
+        QCOMPARE(readReadings(*link, 1, readings), RequestOutcome::NoReply);
+        QCOMPARE(requestOutcomeText(RequestOutcome::NoReply), QString("no reply"));
+        QCOMPARE(readings, (ControllerReadings{111, 2.5f, 333}));
+        // The link's own result stays what the receive buffer gives.
+        QCOMPARE(int(link->checkReply()), check);
+    }
+
     void closedPortSendsNothing() {
         link->close();
         ControllerConfig c = sentinelConfig();
@@ -406,6 +437,7 @@ private slots:
                  RequestOutcome::NotConnected);
         QVERIFY(!sendPortConnectRequest(*link));
         QCOMPARE(identifyController(*link, 1).outcome, IdentifyResult::NotConnected);
+        QCOMPARE(identifyController(*link, 1).failure, RequestOutcome::NotConnected);
         QVERIFY(backend->written.empty());
         QCOMPARE(c, sentinelConfig());
     }
@@ -414,7 +446,9 @@ private slots:
         backend->shortWrite = 3;
         backend->queueReply(withCrc(hexBytes("01 42 01")));
         QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::SendFailed);
-        QCOMPARE(identifyController(*link, 1).outcome, IdentifyResult::NotConnected);
+        const IdentifyResult r = identifyController(*link, 1);
+        QCOMPARE(r.outcome, IdentifyResult::NotConnected);
+        QCOMPARE(r.failure, RequestOutcome::SendFailed);
         QVERIFY(!sendPortConnectRequest(*link));
     }
 
@@ -423,38 +457,60 @@ private slots:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<int>("checkCode");
         QTest::addColumn<int>("serial");
-        QTest::newRow("QVT1TRZb") << "05 11 06 10 FE FF 00 00 00 00 7B" << 1 << 0 << 123;
-        QTest::newRow("QVT1TRZc2") << "05 11 06 11 FE 00 00 00 00 30 39" << 2 << 0 << 12345;
-        QTest::newRow("17 with marker 253") << "05 11 06 11 FD 00 00 00 00 00 07" << 255 << 0 << 7;
-        QTest::newRow("other code") << "05 11 06 20 FE 00 00 00 00 00 08" << 255 << 0 << 8;
-        QTest::newRow("7 bytes") << "05 11 04 10 FE" << -1 << 0 << 0;
-        QTest::newRow("8 bytes") << "05 11 06 10 FE FF" << 1 << 0 << 0;
-        QTest::newRow("exception") << "05 91 01" << -1 << 0 << 0;
-        QTest::newRow("silence before any reply") << "raw:" << -3 << 1 << 0;
-        QTest::newRow("bad CRC") << "raw:05 11 06 10 FE FF 00 00" << -3 << 3 << 0;
-        QTest::newRow("address 0") << "00 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0;
-        QTest::newRow("other slave") << "06 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0;
-        QTest::newRow("other function") << "05 03 06 10 FE FF 00 00 00 00 7B" << -3 << 3 << 0;
+        QTest::addColumn<int>("failure");
+        const auto O = [](RequestOutcome o) { return int(o); };
+        const int done = O(RequestOutcome::Done);
+        QTest::newRow("QVT1TRZb") << "05 11 06 10 FE FF 00 00 00 00 7B" << 1 << 0 << 123 << done;
+        QTest::newRow("QVT1TRZc2") << "05 11 06 11 FE 00 00 00 00 30 39" << 2 << 0 << 12345 << done;
+        QTest::newRow("17 with marker 253")
+            << "05 11 06 11 FD 00 00 00 00 00 07" << 255 << 0 << 7 << done;
+        QTest::newRow("other code") << "05 11 06 20 FE 00 00 00 00 00 08" << 255 << 0 << 8 << done;
+        QTest::newRow("7 bytes") << "05 11 04 10 FE" << -1 << 0 << 0
+                                 << O(RequestOutcome::WrongLength);
+        QTest::newRow("8 bytes") << "05 11 06 10 FE FF" << 1 << 0 << 0 << done;
+        QTest::newRow("exception") << "05 91 01" << -1 << 0 << 0 << O(RequestOutcome::Exception);
+        QTest::newRow("silence before any reply")
+            << "raw:" << -3 << 1 << 0 << O(RequestOutcome::NoReply);
+        QTest::newRow("bad CRC") << "raw:05 11 06 10 FE FF 00 00" << -3 << 3 << 0
+                                 << O(RequestOutcome::BadFrame);
+        QTest::newRow("standard CRC order") << "std:05 11 06 10 FE FF 00 00 00 00 7B" << -3 << 3
+                                            << 0 << O(RequestOutcome::BadFrame);
+        QTest::newRow("address 0")
+            << "00 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << O(RequestOutcome::BadAddress);
+        QTest::newRow("other slave")
+            << "06 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << O(RequestOutcome::WrongSlave);
+        QTest::newRow("other function") << "05 03 06 10 FE FF 00 00 00 00 7B" << -3 << 3 << 0
+                                        << O(RequestOutcome::WrongFunction);
     }
     void identifyOutcomes() {
         QFETCH(QString, reply);
         QFETCH(int, outcome);
         QFETCH(int, checkCode);
         QFETCH(int, serial);
-        backend->queueReply(reply.startsWith("raw:") ? hexBytes(qPrintable(reply.mid(4)))
-                                                     : withCrc(hexBytes(qPrintable(reply))));
+        QFETCH(int, failure);
+        Bytes bytes;
+        if (reply.startsWith("raw:"))
+            bytes = hexBytes(qPrintable(reply.mid(4)));
+        else if (reply.startsWith("std:"))
+            bytes = withStandardCrc(hexBytes(qPrintable(reply.mid(4))));
+        else
+            bytes = withCrc(hexBytes(qPrintable(reply)));
+        backend->queueReply(bytes);
         const IdentifyResult r = identifyController(*link, 5);
         QCOMPARE(int(r.outcome), outcome);
         QCOMPARE(int(r.checkCode), checkCode);
         QCOMPARE(int(r.SerialNumber), serial);
+        QCOMPARE(int(r.failure), failure);
     }
 
+    // The link's code follows its receive buffer; the failure is no reply.
     void identifySilenceAfterAnEarlierReplyIsABadFrame() {
         backend->queueReply(withCrc(hexBytes("05 11 06 10 FE FF 00 00 00 00 7B")));
         QCOMPARE(identifyController(*link, 5).outcome, IdentifyResult::ModelQVT1TRZb);
         const IdentifyResult r = identifyController(*link, 5);
         QCOMPARE(r.outcome, IdentifyResult::CheckFailed);
         QCOMPARE(r.checkCode, ReplyCheck::BadFrame);
+        QCOMPARE(r.failure, RequestOutcome::NoReply);
     }
 };
 

@@ -187,7 +187,7 @@ private slots:
 
     void silentControllerFails() {
         ControllerReadings r{1, 2, 3};
-        QCOMPARE(readReadings(*link, 99, r), RequestOutcome::BadAddress);
+        QCOMPARE(readReadings(*link, 99, r), RequestOutcome::NoReply);
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
     }
 };

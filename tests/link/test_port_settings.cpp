@@ -69,6 +69,10 @@ private slots:
         QCOMPARE(e.message(), text + " (win error code: 13)");
         QCOMPARE(e.code(), code);
         QCOMPARE(e.systemError(), 13);
+        // The system's reason follows the number.
+        const PortError withReason(code, 13, "Permission denied");
+        QCOMPARE(withReason.message(), text + " (win error code: 13): Permission denied");
+        QCOMPARE(withReason.reason(), QString("Permission denied"));
     }
 
     void portNameChangeReopensAnOpenPort() {

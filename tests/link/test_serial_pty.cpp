@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -111,15 +113,41 @@ private slots:
         }
     }
 
-    void openingAMissingPortRaisesCode1() {
+    // A port that cannot be opened raises code 1 with the port library's
+    // number and the system's reason, and stays closed.
+    void openFailureNamesTheSystemsReason_data() {
+        QTest::addColumn<QString>("port"); // "file": a plain file; "busy": the link's own port
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("systemError");
+        QTest::newRow("missing device") << "/dev/kestravo-no-such-port" << 1 << ENOENT;
+        QTest::newRow("not a serial port") << "file" << 7 << ENOTTY;
+        QTest::newRow("busy") << "busy" << 2 << EBUSY;
+    }
+
+    void openFailureNamesTheSystemsReason() {
+        QFETCH(QString, port);
+        QFETCH(int, number);
+        QFETCH(int, systemError);
+        QTemporaryFile file;
+        if (port == "file") {
+            QVERIFY(file.open());
+            port = file.fileName();
+        } else if (port == "busy") {
+            port = peer->portPath();
+        }
+        const QString reason = QString::fromStdString(std::generic_category().message(systemError));
         ModbusLink other;
-        other.setPortName("/dev/kestravo-no-such-port");
+        other.setPortName(port);
         try {
             other.open();
             QFAIL("no EComPort");
         } catch (const PortError& e) {
             QCOMPARE(e.code(), 1);
-            QVERIFY(e.message().startsWith("Unable to open com port (win error code: "));
+            QCOMPARE(e.systemError(), number);
+            QCOMPARE(e.reason(), reason);
+            QCOMPARE(e.message(), QString("Unable to open com port (win error code: %1): %2")
+                                      .arg(number)
+                                      .arg(reason));
         }
         QVERIFY(!other.connected());
     }

@@ -32,6 +32,9 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cerrno>
+#include <system_error>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -555,16 +558,23 @@ private slots:
         const int missing = box->findText(QString::fromLatin1(MissingPort));
         QVERIFY(missing >= 0);
         // The operator picks the missing port with the keyboard: the reopen
-        // fails inside the key handler, and the error box says why.
+        // fails inside the key handler, and the error box says why. The box
+        // starts next to it, so that no other port (one another program may
+        // hold) is tried on the way.
+        const int next = missing + 1 < box->count() ? missing + 1 : missing - 1;
+        {
+            const QSignalBlocker quiet(box);
+            box->setCurrentIndex(next);
+        }
         box->setFocus();
-        while (box->currentIndex() != missing)
-            QTest::keyClick(box, missing > box->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(box, next > missing ? Qt::Key_Up : Qt::Key_Down);
+        QCOMPARE(box->currentIndex(), missing);
         QCOMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
-        QVERIFY2(p.prompts.shown[0].text.startsWith(QStringLiteral("Unable to open com port")),
-                 qPrintable(p.prompts.shown[0].text));
-        QVERIFY(p.prompts.shown[0].text.endsWith(QLatin1Char('.')));
+        QCOMPARE(p.prompts.shown[0].text,
+                 QStringLiteral("Unable to open com port (win error code: 1): ") +
+                     QString::fromStdString(std::generic_category().message(ENOENT)) + '.');
         QVERIFY(!p.main().link().connected());
         QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
     }

@@ -250,6 +250,9 @@ private slots:
                               << "Registry error.";
         QTest::newRow("ends in a number") << "Unable to open com port (win error code: 2)"
                                           << "Unable to open com port (win error code: 2).";
+        QTest::newRow("ends in the system's reason")
+            << "Unable to open com port (win error code: 1): No such file or directory"
+            << "Unable to open com port (win error code: 1): No such file or directory.";
     }
 
     void errorTextGetsAFullStop() {

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <cerrno>
+#include <system_error>
+
 namespace {
 const QString Sim = QStringLiteral(KESTRAVO_SIM_PATH);
 const QString Cli = QStringLiteral(KESTRAVO_CLI_PATH);
@@ -38,8 +41,13 @@ class TestCli : public QObject {
         QStringList all{"--port", sim->portPath(), "--baud", "19200"};
         if (json)
             all << "--json";
+        return exec(all + arguments);
+    }
+
+    // kestravo-cli with exactly these arguments.
+    static Run exec(const QStringList& arguments) {
         QProcess p;
-        p.start(Cli, all + arguments);
+        p.start(Cli, arguments);
         Run r;
         if (!p.waitForFinished(60000)) {
             p.kill();
@@ -65,10 +73,19 @@ class TestCli : public QObject {
 private slots:
     void init() {
         sim = std::make_unique<SimProcess>();
-        QVERIFY(sim->start(Sim, {"--controller", "2:b:123", "--controller", "5:c2:7",
-                                 "--controller", "7:42:99", "--controller", "9:b", "--controller",
-                                 "11:b", "--controller", "12", "--fault", "12:silent",
-                                 "--controller", "13", "--fault", "13:exception"}));
+        // The controllers listen at 19200 baud only, as the real ones start.
+        const QStringList lineSpeed{"--baud", "19200"};
+        // Replies that fail the link's check; 16 answers in the name of 17.
+        const QStringList badReplies{"--controller", "14", "--fault", "14:bad-crc",
+                                     "--controller", "15", "--fault", "15:standard-crc",
+                                     "--controller", "16", "--fault", "16:wrong-address",
+                                     "--controller", "17", "--fault", "17:garbage"};
+        QVERIFY(sim->start(Sim, lineSpeed + badReplies +
+                                    QStringList{"--controller", "2:b:123", "--controller", "5:c2:7",
+                                                "--controller", "7:42:99", "--controller", "9:b",
+                                                "--controller", "11:b", "--controller", "12",
+                                                "--fault", "12:silent", "--controller", "13",
+                                                "--fault", "13:exception"}));
     }
 
     void cleanup() { sim.reset(); }
@@ -95,6 +112,85 @@ private slots:
         QCOMPARE(first["addable"].toBool(), true);
         QCOMPARE(second["line"].toString(), QString("Receive Error at address:13"));
         QCOMPARE(second["addable"].toBool(), false);
+    }
+
+    // A scan that finds nothing says so, with the range it probed.
+    void emptyScanSaysNothingAnswered_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("no controllers") << "20"
+                                        << "23";
+        QTest::newRow("a silent controller") << "12"
+                                             << "12";
+    }
+
+    void emptyScanSaysNothingAnswered() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        Run r = cli({"scan", first, last}, false);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines,
+                 QStringList{"no controller answered at addresses " + first + ".." + last});
+        r = cli({"scan", first, last});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QJsonObject o = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
+        QCOMPARE(sortedKeys(o), sorted({"first", "last", "found"}));
+        QCOMPARE(o["first"].toInt(), first.toInt());
+        QCOMPARE(o["last"].toInt(), last.toInt());
+        QCOMPARE(o["found"].toInt(-1), 0);
+    }
+
+    // A controller whose reply fails the check is reported with what the
+    // check found, by identify and by the scan; a silent one is no reply and
+    // gets no line in the scan.
+    void replyCheckIsReported_data() {
+        QTest::addColumn<int>("address");
+        QTest::addColumn<QStringList>("reasons"); // any one of them
+        QTest::newRow("bad CRC") << 14 << QStringList{"bad frame or CRC"};
+        QTest::newRow("standard CRC order") << 15 << QStringList{"bad frame or CRC"};
+        QTest::newRow("another slave address") << 16 << QStringList{"reply from another slave"};
+        QTest::newRow("garbage") << 17 << QStringList{"bad frame or CRC", "bad slave address"};
+        QTest::newRow("silent") << 12 << QStringList{"no reply"};
+    }
+
+    void replyCheckIsReported() {
+        QFETCH(int, address);
+        QFETCH(QStringList, reasons);
+        const QString at = QString::number(address);
+
+        Run r = cli({"identify", at});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines.size(), 1);
+        const QString outcome =
+            QJsonDocument::fromJson(r.lines[0].toUtf8()).object()["outcome"].toString();
+        QVERIFY2(reasons.contains(outcome), qPrintable(outcome));
+        QCOMPARE(r.err, "kestravo-cli: identify " + at + ": " + outcome + "\n");
+
+        // The scan probes the address after a good reply from address 11.
+        r = cli({"--timeout", "400", "scan", "11", at}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.lines.isEmpty());
+        QCOMPARE(r.lines.first(), QString("QVT1TRZb at address:11, SN:TRZx1011"));
+        if (address == 12) {
+            QCOMPARE(r.lines.size(), 1);
+            return;
+        }
+        QStringList expected;
+        for (const QString& reason : reasons)
+            expected << "No valid reply at address:" + at + " (" + reason + ")";
+        QVERIFY2(expected.contains(r.lines.last()), qPrintable(r.lines.last()));
+
+        r = cli({"--timeout", "400", "scan", at, at});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QJsonObject line = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
+        QCOMPARE(sortedKeys(line), sorted({"address", "line", "addable", "error"}));
+        QCOMPARE(line["address"].toInt(), address);
+        QVERIFY(reasons.contains(line["error"].toString()));
+        QCOMPARE(line["line"].toString(),
+                 QString("No valid reply at address:%1 (%2)").arg(at, line["error"].toString()));
+        QCOMPARE(line["addable"].toBool(), false);
     }
 
     void identifyOutcomes_data() {
@@ -228,6 +324,43 @@ private slots:
         QVERIFY(r.lines[1].contains("\"ok\":false"));
     }
 
+    // A silent controller is "no reply" every time, whether another one has
+    // answered earlier in the same run or not.
+    void silenceIsNoReplyWhateverAnsweredBefore() {
+        const Run r = cli({"poll", "12", "2", "12", "--interval", "0", "--count", "2"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.lines.size(), 6);
+        for (const QString& line : r.lines) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (o["address"].toInt() == 12)
+                QCOMPARE(o["error"].toString(), QString("no reply"));
+            else
+                QVERIFY(o.contains("measured_value"));
+        }
+        QCOMPARE(r.err.count(QStringLiteral("kestravo-cli: poll 12: no reply\n")), 4);
+    }
+
+    // Without --baud the line runs at 19200, the speed the controllers start
+    // at; at another speed they do not answer.
+    void lineSpeedDefaultsTo19200_data() {
+        QTest::addColumn<QStringList>("baud");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("default") << QStringList{} << 0;
+        QTest::newRow("19200") << QStringList{"--baud", "19200"} << 0;
+        QTest::newRow("9600") << QStringList{"--baud", "9600"} << 1;
+    }
+
+    void lineSpeedDefaultsTo19200() {
+        QFETCH(QStringList, baud);
+        QFETCH(int, exitCode);
+        const Run r =
+            exec(QStringList{"--port", sim->portPath()} + baud + QStringList{"identify", "2"});
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        if (exitCode == 0)
+            QCOMPARE(r.lines,
+                     QStringList{"QVT1TRZb at address:2, SN:TRZx0123 (model code 16, STOP)"});
+    }
+
     void usageAndPortErrorsExitWith2_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("no command") << QStringList{};
@@ -253,6 +386,46 @@ private slots:
         QCOMPARE(object({"read-config", "2"})["setpoint"].toInt(), 500);
     }
 
+    // A port that cannot be opened: the program's text and number, then the
+    // system's reason.
+    void portErrorNamesTheSystemsReason_data() {
+        QTest::addColumn<QString>("port"); // "file": a plain file; "busy": the line in use
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("systemError");
+        QTest::newRow("missing device") << "/nonexistent/tty" << 1 << ENOENT;
+        QTest::newRow("not a serial port") << "file" << 7 << ENOTTY;
+        QTest::newRow("busy") << "busy" << 2 << EBUSY;
+    }
+
+    void portErrorNamesTheSystemsReason() {
+        QFETCH(QString, port);
+        QFETCH(int, number);
+        QFETCH(int, systemError);
+        QTemporaryFile file;
+        QProcess holder; // a poll that keeps the line open
+        if (port == "file") {
+            QVERIFY(file.open());
+            port = file.fileName();
+        } else if (port == "busy") {
+            port = sim->portPath();
+            holder.start(Cli,
+                         {"--port", port, "--baud", "19200", "poll", "2", "--interval", "0.05"});
+            QVERIFY(holder.waitForReadyRead(10000));
+        }
+        const Run r = exec({"--port", port, "identify", "2"});
+        if (holder.state() != QProcess::NotRunning) {
+            holder.terminate();
+            QVERIFY(holder.waitForFinished(10000));
+        }
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err,
+                 QString("kestravo-cli: port %1: Unable to open com port (win error code: "
+                         "%2): %3\n")
+                     .arg(port)
+                     .arg(number)
+                     .arg(QString::fromStdString(std::generic_category().message(systemError))));
+    }
+
     void helpNamesEveryCommand() {
         QProcess p;
         p.start(Cli, {"--help"});
@@ -264,6 +437,11 @@ private slots:
               "identify", "read-config", "write-config", "readings", "setpoint", "run ADDR",
               "stop ADDR", "totalizer", "poll", "Exit status"})
             QVERIFY2(help.contains(word), word);
+        // The scan's lines and its result when it lists nothing.
+        for (const char* text :
+             {"No valid reply at address:", "no controller answered at addresses",
+              R"({"first","last","found":0})"})
+            QVERIFY2(help.contains(text), text);
     }
 };
 

@@ -204,7 +204,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<RequestOutcome>("outcome");
         QTest::addColumn<int>("identifyOutcome");
-        QTest::newRow("silent") << "silent" << RequestOutcome::BadFrame
+        QTest::newRow("silent") << "silent" << RequestOutcome::NoReply
                                 << int(IdentifyResult::CheckFailed);
         QTest::newRow("bad-crc") << "bad-crc" << RequestOutcome::BadFrame
                                  << int(IdentifyResult::CheckFailed);
@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("wrong-address")
             << "wrong-address" << RequestOutcome::WrongSlave << int(IdentifyResult::CheckFailed);
         QTest::newRow("delay=1500")
-            << "delay=1500" << RequestOutcome::BadFrame << int(IdentifyResult::CheckFailed);
+            << "delay=1500" << RequestOutcome::NoReply << int(IdentifyResult::CheckFailed);
         QTest::newRow("split=80") << "split=80" << RequestOutcome::BadFrame
                                   << int(IdentifyResult::CheckFailed);
     }
@@ -236,7 +236,22 @@ private slots:
         const ControllerConfig untouched = config;
         QCOMPARE(readConfiguration(*link, Faulty, config), outcome);
         QCOMPARE(config, untouched);
-        QCOMPARE(int(identifyController(*link, Faulty).outcome), identifyOutcome);
+        const IdentifyResult identified = identifyController(*link, Faulty);
+        QCOMPARE(int(identified.outcome), identifyOutcome);
+        QCOMPARE(identified.failure, outcome);
+    }
+
+    // Controllers listening at 19200 do not understand a request sent at
+    // 9600, and answer again once the port is back at their speed.
+    void requestAtAnotherLineSpeedGetsNoAnswer() {
+        server->setLineBaud(19200);
+        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        link->setBaudIndex(BaudRates::indexFromText("9600"));
+        const Transaction t = identify(*link, Healthy);
+        QVERIFY(t.sent);
+        QVERIFY(t.reply.empty());
+        link->setBaudIndex(BaudRates::indexFromText("19200"));
+        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
     }
 
     // Paced at 9600 baud, the 185-byte configuration reply needs 212 ms on
