@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         auto* w = new ControllerWindow(link);
         area.addSubWindow(w);
         w->ModbusAddress = uint8_t(a);
-        w->Config = ControllerConfig::Default();
+        w->Config = ControllerConfig::defaultBlock();
         w->connectAction = ConnectAction::Load;
         w->refreshDisplay();
         w->show();

@@ -36,7 +36,7 @@ SimulatedController::SimulatedController(uint8_t modelCode, uint16_t serialNumbe
     : m_modelCode(modelCode), m_serialNumber(serialNumber), m_random(seed) {
     // A fresh controller: the program's default block with a setpoint of
     // 50 % and the totalizer enabled, so that a demo shows something at RUN.
-    ControllerConfig fresh = ControllerConfig::Default();
+    ControllerConfig fresh = ControllerConfig::defaultBlock();
     fresh.setSetpoint(500);
     fresh.setTotalizerEnabled(1);
     const ConfigRegisters wire = registersFromConfig(fresh);

@@ -12,7 +12,7 @@ void ControllerConfig::setWord(int position, uint16_t value) {
     setByteAt(position + 1, static_cast<uint8_t>(value >> 8));
 }
 
-ControllerConfig ControllerConfig::Default() {
+ControllerConfig ControllerConfig::defaultBlock() {
     ControllerConfig c;
     c.setSetpoint(0);
     c.setGasName(QStringLiteral("N2"));

@@ -82,7 +82,7 @@ public:
     // BeepEnabled 1, GasIndex 255, DisplayUnits 0, StepCount 0. Every other
     // byte is 0 (operation mode NORMAL, totalizer, calibration and last state
     // off, no steps).
-    static ControllerConfig Default();
+    static ControllerConfig defaultBlock();
 
     // The block from 180 bytes as the dialogs and files exchange it; a
     // shorter array fills the front and leaves the rest 0, a longer one is cut.

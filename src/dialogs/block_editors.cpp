@@ -36,7 +36,7 @@ bool editControllerSequence(SequenceDialog& dialog, const EditedController& wind
 }
 
 std::optional<NewController> askNewController(ControllerConfigDialog& dialog) {
-    dialog.WorkingBlock = ControllerConfig::Default();
+    dialog.WorkingBlock = ControllerConfig::defaultBlock();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return NewController{dialog.WorkingBlock, dialog.WorkingAddress};

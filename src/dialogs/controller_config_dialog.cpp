@@ -5,6 +5,7 @@
 #include "dialogs/list_pick.h"
 #include "dialogs/radio_group.h"
 #include "dialogs/up_down_edit.h"
+#include "support/blanks.h"
 #include "support/decimal_text.h"
 #include "support/integer_text.h"
 
@@ -21,17 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// The text without the blanks and control characters around it.
-QString trimmedText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 // A name fits the block's gas name field when it has at most 15 characters
 // and each of them is one byte of the controller's 8-bit text.
 bool fitsGasNameField(const QString& name) {
@@ -248,7 +238,7 @@ void ControllerConfigDialog::refuse(QWidget* field, const QString& message) {
 
 void ControllerConfigDialog::acceptIfValid() {
     const QString gasName = gasNameBox->currentText();
-    if (trimmedText(gasName).isEmpty() || !fitsGasNameField(gasName))
+    if (trimmedSpaceAndControls(gasName).isEmpty() || !fitsGasNameField(gasName))
         return refuse(gasNameBox, "Gas Name: BAD VALUE");
     const std::optional<float> factor = commaTextToFloat(factorEdit->text());
     if (!factor)

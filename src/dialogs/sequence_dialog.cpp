@@ -160,12 +160,12 @@ void SequenceDialog::showEvent(QShowEvent* event) {
 }
 
 void SequenceDialog::showWorkingCopy() {
-    WorkingBlock.setStepCount(uint8_t(SequenceLength(WorkingBlock)));
+    WorkingBlock.setStepCount(uint8_t(sequenceLength(WorkingBlock)));
     fillList();
 }
 
 void SequenceDialog::fillList() {
-    const int count = SequenceLength(WorkingBlock);
+    const int count = sequenceLength(WorkingBlock);
     stepList->clearContents();
     stepList->setRowCount(count);
     for (int i = 0; i < count; ++i) {
@@ -197,7 +197,7 @@ void SequenceDialog::selectRow(int row) {
 }
 
 void SequenceDialog::addStep() {
-    const int count = SequenceLength(WorkingBlock);
+    const int count = sequenceLength(WorkingBlock);
     if (count >= MaxSteps)
         return;
     // The presets: switch to 0.0 % for 1 s. The record's first byte is
@@ -206,14 +206,10 @@ void SequenceDialog::addStep() {
     step.Kind = 0;
     step.Level = 0;
     step.Time = 1;
-    stepDialog->presetStep(step);
-    if (stepDialog->exec() != QDialog::Accepted)
-        return;
-    stepDialog->readStep(step);
-    WorkingBlock.setStepCount(uint8_t(count + 1));
-    WorkingBlock.setStep(count, step);
-    fillList();
-    selectRow(count);
+    if (askForStep(step)) {
+        WorkingBlock.setStepCount(uint8_t(count + 1));
+        storeStep(count, step);
+    }
 }
 
 void SequenceDialog::editStep() {
@@ -221,10 +217,19 @@ void SequenceDialog::editStep() {
     if (row < 0)
         return;
     SequenceStep step = WorkingBlock.Step(row);
+    if (askForStep(step))
+        storeStep(row, step);
+}
+
+bool SequenceDialog::askForStep(SequenceStep& step) {
     stepDialog->presetStep(step);
     if (stepDialog->exec() != QDialog::Accepted)
-        return;
+        return false;
     stepDialog->readStep(step);
+    return true;
+}
+
+void SequenceDialog::storeStep(int row, const SequenceStep& step) {
     WorkingBlock.setStep(row, step);
     fillList();
     selectRow(row);
@@ -234,7 +239,7 @@ void SequenceDialog::deleteStep() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    const int count = SequenceLength(WorkingBlock);
+    const int count = sequenceLength(WorkingBlock);
     // Later records move one place to the front; the last one stays behind
     // the new count as a copy.
     for (int i = row; i + 1 < count; ++i)
@@ -261,7 +266,7 @@ void SequenceDialog::moveStepUp() {
 
 void SequenceDialog::moveStepDown() {
     const int row = selectedRow();
-    if (row < 0 || row + 1 >= SequenceLength(WorkingBlock))
+    if (row < 0 || row + 1 >= sequenceLength(WorkingBlock))
         return;
     exchangeSteps(row, row + 1);
     fillList();

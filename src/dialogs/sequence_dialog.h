@@ -59,6 +59,11 @@ private:
     void fillList();
     void selectRow(int row);
     void exchangeSteps(int a, int b);
+    // Shows the step in the Step Parameters dialog; after OK, step holds what
+    // it shows and the result is true.
+    bool askForStep(SequenceStep& step);
+    // Puts the step into row and selects it.
+    void storeStep(int row, const SequenceStep& step);
 
     QString m_lastOpenName;
     QString m_lastSaveName;

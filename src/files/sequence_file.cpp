@@ -44,12 +44,12 @@ bool SequenceLoadReport::changedAnything() const {
            !ValuesSetTo0.isEmpty();
 }
 
-int SequenceLength(const ControllerConfig& block) {
+int sequenceLength(const ControllerConfig& block) {
     return std::min<int>(block.StepCount(), ControllerConfig::StepCapacity);
 }
 
-void WriteSequence(IniFile& file, const ControllerConfig& block) {
-    const int count = SequenceLength(block);
+void writeSequence(IniFile& file, const ControllerConfig& block) {
+    const int count = sequenceLength(block);
     file.writeString(General, FileVersionKey, QStringLiteral("1.0.0"));
     file.writeInteger(General, StepCountKey, count);
     for (int i = 0; i < count; ++i) {
@@ -61,7 +61,7 @@ void WriteSequence(IniFile& file, const ControllerConfig& block) {
     }
 }
 
-SequenceLoadReport ReadSequence(const IniFile& file, ControllerConfig& block) {
+SequenceLoadReport readSequence(const IniFile& file, ControllerConfig& block) {
     SequenceLoadReport report;
     const std::optional<int> countInFile =
         readInRange(file, General, StepCountKey, 0, std::numeric_limits<int>::max());
@@ -82,10 +82,10 @@ SequenceLoadReport ReadSequence(const IniFile& file, ControllerConfig& block) {
 
 void saveSequenceFile(const QString& fileName, const ControllerConfig& block) {
     IniFile file(fileName);
-    WriteSequence(file, block);
+    writeSequence(file, block);
     file.save();
 }
 
 SequenceLoadReport loadSequenceFile(const QString& fileName, ControllerConfig& block) {
-    return ReadSequence(IniFile(fileName), block);
+    return readSequence(IniFile(fileName), block);
 }

@@ -30,10 +30,10 @@ inline const QString SequenceFileExtension = QStringLiteral("psf");
 
 // The steps of block that form its sequence: its step count, but never more
 // than the block has room for (a controller may report a larger count).
-int SequenceLength(const ControllerConfig& block);
+int sequenceLength(const ControllerConfig& block);
 
-// Writes the sequence of block (SequenceLength steps) into file.
-void WriteSequence(IniFile& file, const ControllerConfig& block);
+// Writes the sequence of block (sequenceLength steps) into file.
+void writeSequence(IniFile& file, const ControllerConfig& block);
 
 // What reading a sequence changed on its way from the file into the block.
 // Steps are counted from 0, as the file's sections are.
@@ -62,7 +62,7 @@ struct SequenceLoadReport {
 // outside 0..255 (kinds 2..255 are kept and shown as their number), a period
 // outside 1..65535, a value outside 0..1000. The report says where that
 // happened.
-SequenceLoadReport ReadSequence(const IniFile& file, ControllerConfig& block);
+SequenceLoadReport readSequence(const IniFile& file, ControllerConfig& block);
 
 // Reads fileName once, writes the sequence into it and saves it in one step.
 // Raises FileWriteError ("Unable to write to <file name>") when the file

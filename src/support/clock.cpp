@@ -1,5 +1,7 @@
 #include "support/clock.h"
 
+#include "support/seam.h"
+
 namespace {
 class SystemClock : public Clock {
 public:
@@ -7,13 +9,13 @@ public:
 };
 
 SystemClock systemClock;
-Clock* installed = nullptr;
+Seam<Clock> clockSeam(systemClock);
 } // namespace
 
 Clock& currentClock() {
-    return installed ? *installed : systemClock;
+    return clockSeam.get();
 }
 
 void setClock(Clock* c) {
-    installed = c;
+    clockSeam.install(c);
 }

@@ -1,5 +1,7 @@
 #include "support/file_chooser.h"
 
+#include "support/seam.h"
+
 namespace {
 class CancellingChooser : public FileChooser {
 public:
@@ -12,13 +14,13 @@ public:
 };
 
 CancellingChooser cancellingChooser;
-FileChooser* installed = nullptr;
+Seam<FileChooser> chooserSeam(cancellingChooser);
 } // namespace
 
 FileChooser& fileChooser() {
-    return installed ? *installed : cancellingChooser;
+    return chooserSeam.get();
 }
 
 void setFileChooser(FileChooser* chooser) {
-    installed = chooser;
+    chooserSeam.install(chooser);
 }

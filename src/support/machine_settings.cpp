@@ -2,6 +2,7 @@
 
 #include "support/file_write_error.h"
 #include "support/ini_file.h"
+#include "support/seam.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,6 @@ const char* const RegistryParent = "HKEY_LOCAL_MACHINE\\SOFTWARE";
 const char* const RegistryKey = "KESTRAVO Monitor";
 #endif
 
-MachineSettings* installed = nullptr;
 } // namespace
 
 QString SystemMachineSettings::iniFilePath() {
@@ -87,11 +87,19 @@ bool SystemMachineSettings::write(const QString& name, const QString& text) {
 
 #endif
 
-MachineSettings& machineSettings() {
+namespace {
+Seam<MachineSettings>& settingsSeam() {
+    // Built on first use: the system store reads the environment.
     static SystemMachineSettings system;
-    return installed ? *installed : system;
+    static Seam<MachineSettings> seam(system);
+    return seam;
+}
+} // namespace
+
+MachineSettings& machineSettings() {
+    return settingsSeam().get();
 }
 
 void setMachineSettings(MachineSettings* s) {
-    installed = s;
+    settingsSeam().install(s);
 }

@@ -1,5 +1,7 @@
 #include "support/prompts.h"
 
+#include "support/seam.h"
+
 namespace {
 class SilentPrompts : public Prompts {
 public:
@@ -10,13 +12,13 @@ public:
 };
 
 SilentPrompts silentPrompts;
-Prompts* installed = nullptr;
+Seam<Prompts> promptsSeam(silentPrompts);
 } // namespace
 
 Prompts& prompts() {
-    return installed ? *installed : silentPrompts;
+    return promptsSeam.get();
 }
 
 void setPrompts(Prompts* p) {
-    installed = p;
+    promptsSeam.install(p);
 }

@@ -156,7 +156,7 @@ void TestControllerWindow::display() {
     QFETCH(int, height);
 
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->Config.setRangeIndex(uint8_t(range));
     w->Config.setDisplayUnits(uint8_t(units));
     w->Config.setOperationMode(uint8_t(mode));
@@ -258,7 +258,7 @@ void TestControllerWindow::captionAndEnabling() {
 
 void TestControllerWindow::readingsInvalidLeavesExternalInput() {
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->Config.setOperationMode(1);
     w->Config.setTotalizerEnabled(1);
     w->Readings = {5000, 12.0f, 2500};
@@ -280,7 +280,7 @@ void TestControllerWindow::unitIndexBeyondVoltsShowsPercent() {
     // Index 3 kept after the range became a pressure range has no units
     // mode: the device model shows percent rather than a stale caption.
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->Config.setSetpoint(500);
     w->Config.setDisplayUnits(1);
     w->ConfigValid = true;
@@ -298,7 +298,7 @@ void TestControllerWindow::unitIndexBeyondVoltsShowsPercent() {
 
 void TestControllerWindow::arrowsStepBy1Then10() {
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->ConfigValid = true;
     w->TargetConnected = true;
     w->refreshDisplay();
@@ -343,7 +343,7 @@ void TestControllerWindow::arrowsStepBy1Then10() {
 void TestControllerWindow::commandsOnClosedPort() {
     ScriptedPrompts prompts;
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->ConfigValid = true;
     w->panel->setUnsentMark(true);
     const ControllerConfig before = w->Config;
@@ -378,7 +378,7 @@ void TestControllerWindow::configAndSequenceEditCopies() {
     area->addSubWindow(w);
     w->show();
     w->ModbusAddress = 5;
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->refreshDisplay();
 
     // Cancel: nothing changes.
@@ -499,7 +499,7 @@ void TestControllerWindow::subWindowIsFixedWithoutMaximiseBox() {
     QCOMPARE(sub->widget()->size(), QSize(479, 262));
     // The outer height follows the totalizer layout.
     const int outer = sub->height();
-    w->Config = ControllerConfig::Default();
+    w->Config = ControllerConfig::defaultBlock();
     w->Config.setRangeIndex(13);
     w->ReadingsValid = true;
     w->refreshDisplay();

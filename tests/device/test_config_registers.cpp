@@ -16,7 +16,7 @@ class TestConfigRegisters : public QObject {
 
 private slots:
     void defaultBlockOnTheWire() {
-        const ControllerConfig c = ControllerConfig::Default();
+        const ControllerConfig c = ControllerConfig::defaultBlock();
         QCOMPARE(hexText(registerBytes(c, 0, 2)), QString("00 00"));
         QCOMPARE(hexText(registerBytes(c, 4, 3)), QString("4E 32 00"));
         QCOMPARE(hexText(registerBytes(c, 20, 4)), QString("3F 80 00 00"));

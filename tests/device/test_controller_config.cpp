@@ -12,7 +12,7 @@ class TestControllerConfig : public QObject {
 
 private slots:
     void defaultBlockHoldsTheDefaultsAndZerosElsewhere() {
-        const ControllerConfig c = ControllerConfig::Default();
+        const ControllerConfig c = ControllerConfig::defaultBlock();
         QCOMPARE(c.Setpoint(), int16_t(0));
         QCOMPARE(c.GasName(), QString("N2"));
         QCOMPARE(c.ConversionFactor(), 1.0f);

@@ -8,7 +8,7 @@
 
 namespace {
 ControllerConfig config(int range, float k = 1.0f, int outputStandard = 0) {
-    ControllerConfig c = ControllerConfig::Default();
+    ControllerConfig c = ControllerConfig::defaultBlock();
     c.setRangeIndex(uint8_t(range));
     c.setConversionFactor(k);
     c.setOutputStandard(uint8_t(outputStandard));

@@ -168,7 +168,8 @@ private slots:
 
     void defaultBlockWrite() {
         backend->queueReply(withCrc(hexBytes("01 10 00 00 00 5A")));
-        QCOMPARE(writeConfiguration(*link, 1, ControllerConfig::Default()), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*link, 1, ControllerConfig::defaultBlock()),
+                 RequestOutcome::Done);
         const Bytes sent = lastWritten();
         QCOMPARE(sent.size(), size_t(175));
         Bytes expected = hexBytes("01 10 00 00 00 5A B4"

@@ -173,14 +173,14 @@ private slots:
 
     void exceptionRepliesChangeNothing() {
         controller->answerWithException = true;
-        ControllerConfig c = ControllerConfig::Default();
+        ControllerConfig c = ControllerConfig::defaultBlock();
         ControllerReadings r{1, 2, 3};
         DeviceIdentity id{16, 254, false, 9};
         QCOMPARE(readConfiguration(*link, Address, c), RequestOutcome::Exception);
         QCOMPARE(readReadings(*link, Address, r), RequestOutcome::Exception);
         QCOMPARE(readIdentity(*link, Address, id), RequestOutcome::Exception);
         QCOMPARE(identifyController(*link, Address).outcome, IdentifyResult::ShortReply);
-        QCOMPARE(c, ControllerConfig::Default());
+        QCOMPARE(c, ControllerConfig::defaultBlock());
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
         QCOMPARE(id, (DeviceIdentity{16, 254, false, 9}));
     }

@@ -102,7 +102,7 @@ private slots:
     }
 
     void showFillsTheControls() {
-        ControllerConfig block = ControllerConfig::Default();
+        ControllerConfig block = ControllerConfig::defaultBlock();
         block.setOperationMode(2);
         block.setGasName(" Argon");
         block.setConversionFactor(0.72f);
@@ -301,17 +301,17 @@ private slots:
     }
 
     void messageIsClearedAtTheNextShowing() {
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->factorEdit->setText("abc");
         dialog->acceptIfValid();
         QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: NOT A VALUE"));
         dialog->cancelButton->click();
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         QCOMPARE(dialog->messageLabel->text(), QString());
     }
 
     void okStoresTheControls() {
-        open(ControllerConfig::Default(), 3);
+        open(ControllerConfig::defaultBlock(), 3);
         dialog->modeGroup->button(1)->click();
         dialog->outputStandardGroup->button(1)->click();
         dialog->rangeBox->setCurrentIndex(23);
@@ -357,7 +357,7 @@ private slots:
     }
 
     void indexOutsideAListShowsNothingAndStoresZero() {
-        ControllerConfig block = ControllerConfig::Default();
+        ControllerConfig block = ControllerConfig::defaultBlock();
         block.setOperationMode(3);
         block.setRangeIndex(29);
         block.setRiseTime(255);
@@ -376,7 +376,7 @@ private slots:
     }
 
     void lastStateGoesOnlyWithCalibration() {
-        ControllerConfig block = ControllerConfig::Default();
+        ControllerConfig block = ControllerConfig::defaultBlock();
         block.setInitialCalibration(1);
         block.setRestoreLastState(1);
         open(block, 1);
@@ -400,7 +400,7 @@ private slots:
     }
 
     void pickingAGasFillsItsFactor() {
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->pages->setCurrentWidget(dialog->generalPage);
         dialog->gasNameBox->setCurrentIndex(0);
         QTest::keyClick(dialog->gasNameBox, Qt::Key_Down);
@@ -442,7 +442,7 @@ private slots:
     void typedNameLeavesTheFactor() {
         QFETCH(QString, name);
         QFETCH(QString, ending);
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         dialog->pages->setCurrentWidget(dialog->generalPage);
@@ -481,7 +481,7 @@ private slots:
 
     void pickingInTheOpenedListFillsTheFactor() {
         QFETCH(bool, byMouse);
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         dialog->pages->setCurrentWidget(dialog->generalPage);
@@ -512,7 +512,7 @@ private slots:
 
     // The block holds 15 characters of gas name; the field takes no more.
     void gasNameFieldTakes15Characters() {
-        ControllerConfig block = ControllerConfig::Default();
+        ControllerConfig block = ControllerConfig::defaultBlock();
         block.setGasName("Carbon Monoxide");
         open(block, 1);
         dialog->activateWindow();
@@ -531,7 +531,7 @@ private slots:
     }
 
     void spinnerStepsTheFieldAndStopsAtTheEnds() {
-        open(ControllerConfig::Default(), 254);
+        open(ControllerConfig::defaultBlock(), 254);
         dialog->addressSpinner->stepUp();
         QCOMPARE(dialog->addressEdit->text(), QString("255"));
         dialog->addressSpinner->stepUp();
@@ -555,7 +555,7 @@ private slots:
 
     void enterInAFieldPressesOk() {
         QFETCH(QString, field);
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         QWidget* target = dialog->findChild<QWidget*>(field);
@@ -567,10 +567,10 @@ private slots:
     }
 
     void pageInFrontIsKept() {
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
         dialog->cancelButton->click();
-        open(ControllerConfig::Default(), 1);
+        open(ControllerConfig::defaultBlock(), 1);
         QCOMPARE(dialog->pages->currentWidget(), dialog->miscellaneousPage);
         dialog->pages->setCurrentWidget(dialog->generalPage);
     }
@@ -659,7 +659,7 @@ private slots:
         const std::optional<NewController> added = askNewController(*dialog);
         QVERIFY(added);
         QCOMPARE(int(added->ModbusAddress), 5);
-        QCOMPARE(added->Config, ControllerConfig::Default());
+        QCOMPARE(added->Config, ControllerConfig::defaultBlock());
     }
 };
 

@@ -25,7 +25,7 @@
 
 namespace {
 ControllerConfig blockWith(const QList<SequenceStep>& steps) {
-    ControllerConfig block = ControllerConfig::Default();
+    ControllerConfig block = ControllerConfig::defaultBlock();
     for (int i = 0; i < ControllerConfig::Size; ++i)
         block.setByteAt(i, uint8_t(i * 13 + 1)); // every byte distinct from 0
     block.setStepCount(uint8_t(steps.size()));

@@ -10,7 +10,7 @@
 
 namespace {
 ControllerConfig withSteps(const QList<SequenceStep>& steps) {
-    ControllerConfig block = ControllerConfig::Default();
+    ControllerConfig block = ControllerConfig::defaultBlock();
     block.setStepCount(uint8_t(steps.size()));
     for (int i = 0; i < steps.size(); ++i)
         block.setStep(i, steps[i]);
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(file.readInteger("General", "Step Count", -1), 3);
         for (int i = 3; i < 8; ++i)
             QCOMPARE(file.readInteger(QString("Step%1").arg(i), "Value", -1), 100 + i);
-        ControllerConfig loaded = ControllerConfig::Default();
+        ControllerConfig loaded = ControllerConfig::defaultBlock();
         loadSequenceFile(name, loaded);
         QCOMPARE(int(loaded.StepCount()), 3);
         QCOMPARE(loaded.Step(2), step(1, 5, 6));
@@ -165,7 +165,7 @@ private slots:
             file.writeString("Step0", "Value", value);
         }
         ControllerConfig block = withSteps({step(1, 999, 999)});
-        const SequenceLoadReport report = ReadSequence(file, block);
+        const SequenceLoadReport report = readSequence(file, block);
         QCOMPARE(int(block.Step(0).Kind), expectedKind);
         QCOMPARE(int(block.Step(0).Time), expectedPeriod);
         QCOMPARE(int(block.Step(0).Level), expectedValue);
@@ -209,7 +209,7 @@ private slots:
             file.writeInteger(QString("Step%1").arg(i), "Value", 100);
         }
         ControllerConfig block = withSteps({step(1, 5, 5)});
-        const SequenceLoadReport report = ReadSequence(file, block);
+        const SequenceLoadReport report = readSequence(file, block);
         QCOMPARE(int(block.StepCount()), expected);
         QCOMPARE(report.StepsDropped, dropped);
         QCOMPARE(report.NoStepCount, noStepCount);
@@ -245,7 +245,7 @@ private slots:
         ControllerConfig block = withSteps({});
         block.setStepCount(200);
         IniFile file;
-        WriteSequence(file, block);
+        writeSequence(file, block);
         QCOMPARE(file.readInteger("General", "Step Count", -1), 20);
         QVERIFY(file.sectionExists("Step19"));
         QVERIFY(!file.sectionExists("Step20"));

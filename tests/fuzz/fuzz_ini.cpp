@@ -46,16 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(IniFile::fromBytes(saved).toBytes() == saved);
 
     ControllerConfig block;
-    ReadSequence(ini, block);
+    readSequence(ini, block);
     check(block.StepCount() <= ControllerConfig::StepCapacity);
     for (int i = 0; i < block.StepCount(); ++i) {
         const SequenceStep step = block.Step(i);
         check(step.Level <= 1000);
     }
     IniFile copy;
-    WriteSequence(copy, block);
+    writeSequence(copy, block);
     ControllerConfig reread;
-    ReadSequence(IniFile::fromBytes(copy.toBytes()), reread);
+    readSequence(IniFile::fromBytes(copy.toBytes()), reread);
     check(reread == block);
 
     static const char* const keys[] = {"File Version", "Step Count", "Step Kind",

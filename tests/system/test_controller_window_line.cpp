@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 ControllerConfig flowConfig() {
-    ControllerConfig c = ControllerConfig::Default();
+    ControllerConfig c = ControllerConfig::defaultBlock();
     c.setGasName(QStringLiteral("Ar"));
     c.setRangeIndex(6); // 1 NL/min
     c.setOperationMode(1);
@@ -48,7 +48,7 @@ class TestControllerWindowLine : public QObject {
     std::unique_ptr<ScriptedPrompts> prompts;
 
     ControllerWindow* newWindow(uint8_t address,
-                                const ControllerConfig& config = ControllerConfig::Default()) {
+                                const ControllerConfig& config = ControllerConfig::defaultBlock()) {
         auto* w = new ControllerWindow(*link);
         area->addSubWindow(w);
         w->ModbusAddress = address;
@@ -61,7 +61,8 @@ class TestControllerWindowLine : public QObject {
     // Connects with the load action and waits for nothing: the connect is
     // synchronous.
     ControllerWindow*
-    connectedWindow(uint8_t address, const ControllerConfig& config = ControllerConfig::Default()) {
+    connectedWindow(uint8_t address,
+                    const ControllerConfig& config = ControllerConfig::defaultBlock()) {
         ControllerWindow* w = newWindow(address, config);
         w->connectAction = ConnectAction::Load;
         w->panel->connectBox->click();

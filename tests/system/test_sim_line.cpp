@@ -232,7 +232,7 @@ private slots:
             line->setFault(Faulty, f);
         }
         QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
-        ControllerConfig config = ControllerConfig::Default();
+        ControllerConfig config = ControllerConfig::defaultBlock();
         const ControllerConfig untouched = config;
         QCOMPARE(readConfiguration(*link, Faulty, config), outcome);
         QCOMPARE(config, untouched);

@@ -46,7 +46,7 @@ struct Program {
     ControllerWindow* addWindow(uint8_t address) {
         ControllerWindow* w = form->newControllerWindow();
         w->ModbusAddress = address;
-        w->Config = ControllerConfig::Default();
+        w->Config = ControllerConfig::defaultBlock();
         w->refreshDisplay();
         return w;
     }
@@ -93,7 +93,7 @@ private slots:
 void TestWorkspaceCommands::addByHandAndConnect() {
     Program p;
     p.sim.add(5);
-    ControllerConfig device = ControllerConfig::Default();
+    ControllerConfig device = ControllerConfig::defaultBlock();
     device.setGasName(QStringLiteral("Ar"));
     device.setRangeIndex(9);
     device.setSetpoint(333);
@@ -103,7 +103,7 @@ void TestWorkspaceCommands::addByHandAndConnect() {
     QCOMPARE(p.main().controllerWindows().size(), 1);
     ControllerWindow* w = p.window(0);
     QCOMPARE(w->ModbusAddress, uint8_t(5));
-    QCOMPARE(w->Config, ControllerConfig::Default());
+    QCOMPARE(w->Config, ControllerConfig::defaultBlock());
     QVERIFY(!w->TargetConnected);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(":5 DISCONNECTED")));
     QCOMPARE(p.sim.requestCount(), size_t(0)); // adding sends nothing
@@ -223,7 +223,7 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
 
 void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     Program p;
-    ControllerConfig device = ControllerConfig::Default();
+    ControllerConfig device = ControllerConfig::defaultBlock();
     device.setGasName(QStringLiteral("He"));
     for (uint8_t a : {1, 2}) {
         p.sim.add(a);
