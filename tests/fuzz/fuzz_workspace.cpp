@@ -4,6 +4,7 @@
 // it was read from.
 #include "files/workspace_file.h"
 #include "link/baud_rates.h"
+#include "link/serial_port.h"
 #include "support/blanks.h"
 #include "support/ini_file.h"
 
@@ -19,20 +20,27 @@ void check(bool condition) {
 const MainWindowPlacement Current{1, 2, 300, 400, WindowState::Normal};
 constexpr int Limit = 10;
 
-// A text as a file gives it back: CR and LF written as blanks, and no blanks
-// around it. (A gas name cut to the field may end in a blank; a CR in the
-// middle of a line is part of a value read.)
+// A text as a file gives it back: CR, LF and NUL written as blanks, and no
+// blanks around it. (A gas name cut to the field may end in a blank; a CR or
+// a NUL in the middle of a line is part of a value read.)
 QString asKept(QString text) {
     for (QChar& c : text) {
-        if (c == u'\r' || c == u'\n')
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
             c = u' ';
     }
     return trimmedBlanks(text).toString();
 }
 
+// A port name as a file gives it back: one that the file keeps as nothing
+// (NULs, say) reads as the default port.
+QString portAsKept(const QString& name) {
+    const QString kept = asKept(name);
+    return kept.isEmpty() ? SerialPort::defaultPortName() : kept;
+}
+
 // The same workspace, but for what the file's text cannot keep.
 bool sameWorkspace(const Workspace& a, const Workspace& b) {
-    if (!(a.mainWindow == b.mainWindow) || asKept(a.portName) != asKept(b.portName) ||
+    if (!(a.mainWindow == b.mainWindow) || portAsKept(a.portName) != portAsKept(b.portName) ||
         a.baudIndex != b.baudIndex || a.controllers.size() != b.controllers.size())
         return false;
     for (qsizetype i = 0; i < a.controllers.size(); ++i) {
