@@ -8,6 +8,7 @@
 #include "support/error_boundary.h"
 #include "support/file_chooser.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
@@ -123,10 +124,15 @@ void MainWindow::loadWorkspaceFrom(const QString& fileName) {
         warnTooManyControllers();
 
     // The port box and the windows' titles follow the link's port name even
-    // when reopening under the new name fails (the name is taken first).
+    // when reopening under the new name fails (the name is taken first). A
+    // name the system does not list (a /dev/serial/by-id path, a
+    // pseudo-terminal) joins the box, as one named on the command line does.
     struct FollowPortName {
         MainWindow* window;
         ~FollowPortName() {
+            const QString name = window->m_link->portName();
+            if (window->m_portBox->findText(name, Qt::MatchFixedString) < 0)
+                window->m_portBox->addItem(name);
             window->selectPortInBox();
             for (ControllerWindow* w : window->m_controllerWindows)
                 w->refreshDisplay();

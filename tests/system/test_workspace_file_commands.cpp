@@ -15,7 +15,6 @@
 #include "files/workspace_file.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
-#include "link/port_list.h"
 #include "link/serial_port.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
@@ -47,9 +46,6 @@ struct Program {
 
     Program() {
         prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        // The port box lists the line as it lists a port named on the
-        // command line.
-        addExtraPortName(sim.portPath());
         form = createProgramWindows(windows);
         form->show();
         form->link().setPortName(sim.portPath());
@@ -119,6 +115,7 @@ private slots:
     void loadEdgeCases();
     void mainWindowGeometryAndState_data();
     void mainWindowGeometryAndState();
+    void maximisedWindowKeepsTheFrameItReturnsTo();
     void portChangeWhileOpenReopensOnTheFilePort();
     void portThatCannotOpenStopsTheLoad();
     void saveAsksOnceThenWritesSilently();
@@ -197,6 +194,13 @@ void TestWorkspaceFileCommands::saveAsThenLoadRebuildsThreeWindows() {
     }
     QCOMPARE(p.main().link().portName(), portName);
     QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("38400"));
+    // The box lists the line although the system does not, once.
+    QCOMPARE(p.main().portBox()->currentText(), portName);
+    QCOMPARE(p.main().portBox()->findText(portName), p.main().portBox()->count() - 1);
+    p.emptyTheWorkspace();
+    const int listed = p.main().portBox()->count();
+    p.main().openWorkspaceFile(name);
+    QCOMPARE(p.main().portBox()->count(), listed);
     QCOMPARE(p.main().portBox()->currentText(), portName);
     // Loading sends nothing to the controllers.
     QCOMPARE(p.sim.requestCount(), requestsBefore);
@@ -312,10 +316,33 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
     QCOMPARE(p.main().frameGeometry(), expected);
 }
 
+void TestWorkspaceFileCommands::maximisedWindowKeepsTheFrameItReturnsTo() {
+    Program p;
+    p.main().setGeometry(40, 30, 640, 480);
+    const QRect normal = p.main().frameGeometry();
+    p.main().setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(p.main().frameGeometry() != normal);
+    const QString name = p.file("maximised.qvt");
+    p.main().saveWorkspaceTo(name);
+    const IniFile saved(name);
+    QCOMPARE(saved.readInteger("General", "Window State", -1), 2);
+    QCOMPARE(saved.readInteger("General", "Window Left", -1), normal.left());
+    QCOMPARE(saved.readInteger("General", "Window Top", -1), normal.top());
+    QCOMPARE(saved.readInteger("General", "Window Width", -1), normal.width());
+    QCOMPARE(saved.readInteger("General", "Window Height", -1), normal.height());
+
+    // Loaded elsewhere: maximised, and back to that frame when restored.
+    p.main().setWindowState(Qt::WindowNoState);
+    p.main().setGeometry(100, 100, 300, 200);
+    p.main().openWorkspaceFile(name);
+    QCOMPARE(p.main().windowState(), Qt::WindowMaximized);
+    p.main().setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(p.main().frameGeometry(), normal);
+}
+
 void TestWorkspaceFileCommands::portChangeWhileOpenReopensOnTheFilePort() {
     SimBridge other;
     other.add(9);
-    addExtraPortName(other.portPath());
     Program p;
     QVERIFY(p.main().link().connected());
     const QString name = p.file("other-port.qvt");
