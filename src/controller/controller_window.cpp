@@ -180,12 +180,16 @@ void ControllerWindow::sendConfiguration() {
 void ControllerWindow::loadConfiguration() {
     ConfigValid = showOutcome(readConfiguration(m_link, ModbusAddress, Config));
     if (ConfigValid) {
-        Updating = true;
-        panel->setpointArrows->setPosition(Config.Setpoint());
-        Updating = false;
+        showBlockSetpoint();
         panel->setUnsentMark(false);
     }
     refreshDisplay();
+}
+
+void ControllerWindow::showBlockSetpoint() {
+    Updating = true;
+    panel->setpointArrows->setPosition(Config.Setpoint());
+    Updating = false;
 }
 
 // CONFIG and SEQ work on copies through the editors' calling protocol; the

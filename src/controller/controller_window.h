@@ -59,6 +59,9 @@ public:
 
     // Puts the block, the readings and the connection state on the panel.
     void refreshDisplay();
+    // Moves the setpoint arrows to the block's setpoint without counting the
+    // move as the operator's.
+    void showBlockSetpoint();
     void setStatusLight(StatusLight light);
     // One tick of the poll: identification, totalizer state and, once
     // connected to the target, the readings; each refreshes the display.

@@ -4,15 +4,13 @@
 #include "link/port_error.h"
 #include "link/qt_serial_backend.h"
 
-namespace {
-QString defaultPortName() {
+QString SerialPort::defaultPortName() {
 #ifdef Q_OS_WIN
     return QStringLiteral("COM1");
 #else
     return QStringLiteral("ttyS0");
 #endif
 }
-} // namespace
 
 SerialPort::SerialPort(std::unique_ptr<SerialBackend> backend)
     : m_backend(backend ? std::move(backend) : std::make_unique<QtSerialBackend>()),

@@ -21,6 +21,10 @@ public:
     explicit SerialPort(std::unique_ptr<SerialBackend> backend = {});
     virtual ~SerialPort();
 
+    // The port a link starts on: the first serial port of the platform
+    // ("COM1" on Windows, "ttyS0" on Linux).
+    static QString defaultPortName();
+
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 

@@ -273,15 +273,9 @@ void MainWindow::newWorkspace() {
     removeAllControllers();
 }
 
-// The workspace file, the search and the dump plug in at their handlers
-// below. Until a feature is built its commands stay disabled
-// (command_states.cpp), so these are never reached from a menu.
-
-void MainWindow::openWorkspace() {}
-
-void MainWindow::saveWorkspace() {}
-
-void MainWindow::saveWorkspaceAs() {}
+// The search and the dump plug in at their handlers below. Until a feature
+// is built its commands stay disabled (command_states.cpp), so these are
+// never reached from a menu.
 
 void MainWindow::editDumpSettings() {}
 
@@ -291,8 +285,7 @@ void MainWindow::exitProgram() {
 
 void MainWindow::addController() {
     if (m_controllerWindows.size() >= MaxControllers) {
-        prompts().message(WarningTitle,
-                          QStringLiteral("Maximum number of Controllers (10) exceeded."));
+        warnTooManyControllers();
         return;
     }
     // The configuration dialog with the default block and the address it
@@ -306,6 +299,10 @@ void MainWindow::addController() {
     w->Config = added->Config;
     w->ModbusAddress = added->ModbusAddress;
     w->refreshDisplay();
+}
+
+void MainWindow::warnTooManyControllers() {
+    prompts().message(WarningTitle, QStringLiteral("Maximum number of Controllers (10) exceeded."));
 }
 
 ControllerWindow* MainWindow::newControllerWindow() {

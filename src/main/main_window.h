@@ -18,6 +18,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class StatusLine;
+struct MainWindowPlacement;
 struct ProgramWindows;
 
 // The main window: a multiple-document frame with one child window per
@@ -27,9 +28,9 @@ struct ProgramWindows;
 // Its code is split by concern: main_window.cpp (start-up and shutdown, the
 // controller windows and the commands that reach them), main_menus.cpp (menus
 // and tool bars), command_states.* (which commands are enabled),
-// window_arrangement.* (tile and arrange geometry) and port_commands.cpp (the
-// serial port commands). The workspace file, the search and the dump each
-// plug in through their own command handlers below.
+// window_arrangement.* (tile and arrange geometry), port_commands.cpp (the
+// serial port commands) and workspace_commands.cpp (the workspace file). The
+// search and the dump each plug in through their own command handlers below.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -63,6 +64,23 @@ public:
 
     // The workspace file last loaded or saved; empty when there is none.
     QString WorkspaceFileName;
+
+    // workspace_commands.cpp. Writes the workspace into fileName, updating it
+    // in place; raises FileWriteError when it cannot, and the file then stays
+    // as it was.
+    void saveWorkspaceTo(const QString& fileName);
+    // Adds the windows of the workspace in fileName and applies its main
+    // window geometry, port and baud rate; expects no controller windows.
+    // Raises AppError when the file cannot be read and PortError when the
+    // port cannot be reopened under the file's name (the load stops there).
+    void loadWorkspaceFrom(const QString& fileName);
+    // Load Workspace without the file dialog (a file named on the command
+    // line): removes the windows after the operator's consent, loads the
+    // file and remembers its name. Errors go to the general error handler.
+    void openWorkspaceFile(const QString& fileName);
+    // The main window's outer frame and state, as a workspace keeps them.
+    MainWindowPlacement placement() const;
+    void applyPlacement(const MainWindowPlacement& placement);
 
     // Selects the link's current port name in the port box (no selection
     // when the box does not list it).
@@ -143,6 +161,7 @@ private:
     // Runs op on the active controller window, if there is one.
     template <typename Op> void onActiveWindow(Op op);
     void removeFromList(ControllerWindow* w);
+    void warnTooManyControllers();
 
     ProgramWindows& m_windows;
     std::unique_ptr<ModbusLink> m_link;
@@ -155,4 +174,8 @@ private:
     QHash<Command, QList<QObject*>> m_commandControls;
     QTimer m_commandStateTimer;
     bool m_sized = false;
+    // The file last chosen in the Load Workspace and the Save Workspace As
+    // dialogs during this run: each dialog starts there.
+    QString m_lastOpenedWorkspace;
+    QString m_lastSavedWorkspace;
 };

@@ -10,6 +10,7 @@
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 namespace {
 struct CommandLine {
     QString port;
+    QString workspaceFile; // absolute, or empty
 };
 
 // --help and --version end the program at once (exit code 0); an unknown
@@ -40,6 +42,11 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& ex
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(port);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE.qvt"),
+        QStringLiteral("A workspace file to load once the program has started, as Load Workspace "
+                       "does (opening a workspace from the file manager runs the program so)."),
+        QStringLiteral("[FILE.qvt]"));
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         exitCode = 2;
@@ -63,7 +70,16 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& ex
         exitCode = 0;
         return false;
     }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "kestravo-monitor: one workspace file at most, %d given\n",
+                     int(files.size()));
+        exitCode = 2;
+        return false;
+    }
     result.port = parser.value(port);
+    if (!files.isEmpty())
+        result.workspaceFile = QFileInfo(files.constFirst()).absoluteFilePath();
     return true;
 }
 
@@ -122,6 +138,13 @@ int runMonitor(int argc, char** argv) {
         QObject::connect(mainWindow.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         mainWindow->show();
+        // A workspace named on the command line loads once the event loop
+        // runs, with the main window shown at its start-up place.
+        if (!options.workspaceFile.isEmpty()) {
+            QTimer::singleShot(0, mainWindow.get(), [window = mainWindow.get(), options] {
+                window->openWorkspaceFile(options.workspaceFile);
+            });
+        }
         armStartupProbe(sinceStart);
         result = app.exec();
     } catch (const std::exception& error) {

@@ -142,9 +142,17 @@ std::optional<double> commaTextToDouble(QStringView text) {
 }
 
 std::optional<float> commaTextToFloat(QStringView text) {
+    // Up to half a unit in the last place beyond the largest single value
+    // still rounds to it (the general format writes that value rounded up);
+    // from the half on it would round to infinity.
+    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
+    const double halfLastPlace = std::ldexp(1.0, std::numeric_limits<float>::max_exponent -
+                                                     std::numeric_limits<float>::digits - 1);
     const auto value = commaTextToDouble(text);
-    if (!value || std::fabs(*value) > static_cast<double>(std::numeric_limits<float>::max()))
+    if (!value || std::fabs(*value) >= largest + halfLastPlace)
         return std::nullopt;
+    if (std::fabs(*value) > largest)
+        return *value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     return static_cast<float>(*value);
 }
 

@@ -26,8 +26,8 @@
 // The number in text, or nothing when the text is not a number as above.
 std::optional<double> commaTextToDouble(QStringView text);
 
-// The same, narrowed to single precision; nothing also when the magnitude is
-// beyond the largest single-precision number (it would become infinite).
+// The same, narrowed to single precision; nothing also when the magnitude
+// would round beyond the largest single-precision number (to infinity).
 std::optional<float> commaTextToFloat(QStringView text);
 
 // As commaTextToFloat, but a text that is not a number raises AppError with

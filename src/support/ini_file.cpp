@@ -155,8 +155,13 @@ QByteArray IniFile::toBytes() const {
 }
 
 void IniFile::save() const {
+    // A file or a folder marked read-only is never written, even by a user
+    // (root) whom the system would let do so.
     const QFileInfo info(m_fileName);
     if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        throw FileWriteError(m_fileName);
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && !(folder.permissions() & QFileDevice::WriteOwner))
         throw FileWriteError(m_fileName);
     const QByteArray bytes = toBytes();
     QSaveFile file(m_fileName);

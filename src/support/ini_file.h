@@ -52,8 +52,9 @@ public:
     QByteArray toBytes() const;
     // Writes the file as a whole, replacing the old one in one step. Raises
     // FileWriteError ("Unable to write to <file name>") when it cannot, and
-    // then leaves the old file exactly as it was. A file whose owner-write
-    // permission is cleared counts as read-only and is never replaced.
+    // then leaves the old file exactly as it was. A file, or a folder, whose
+    // owner-write permission is cleared counts as read-only: nothing in it is
+    // replaced or created, whoever runs the program.
     void save() const;
 
 private:

@@ -48,23 +48,28 @@ public:
     ~ScriptedFileChooser() override { setFileChooser(nullptr); }
 
     QString openFileName(const QString& title, const QString& filter, const QString& ext,
-                         const QString&) override {
+                         const QString& initialFile) override {
         asked << "open:" + title + ":" + filter + ":" + ext;
+        startedAt << initialFile;
         return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
     }
     QString saveFileName(const QString& title, const QString& filter, const QString& ext,
-                         const QString&) override {
+                         const QString& initialFile) override {
         asked << "save:" + title + ":" + filter + ":" + ext;
+        startedAt << initialFile;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
     // Answered from saveAnswers too; recorded as "update:".
     QString updateFileName(const QString& title, const QString& filter, const QString& ext,
-                           const QString&) override {
+                           const QString& initialFile) override {
         asked << "update:" + title + ":" + filter + ":" + ext;
+        startedAt << initialFile;
         return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
     }
 
     QStringList openAnswers;
     QStringList saveAnswers;
     QStringList asked;
+    // The file each dialog started at, in the order they were shown.
+    QStringList startedAt;
 };

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestDecimalText : public QObject {
     Q_OBJECT
@@ -124,7 +125,11 @@ private slots:
     // What the workspace file writes reads back to the same single value.
     void roundTripOfSingleValues_data() {
         QTest::addColumn<float>("value");
-        for (float v : {0.72f, 0.85f, 1.0f, 9.99f, 1e-7f, 3.4e38f, -0.001f})
+        // The largest single value is written rounded up beyond itself
+        // ("3,40282346638529E38"), which still narrows to it.
+        for (float v :
+             {0.72f, 0.85f, 1.0f, 9.99f, 1e-7f, 3.4e38f, -0.001f, std::numeric_limits<float>::max(),
+              std::numeric_limits<float>::lowest(), std::numeric_limits<float>::denorm_min()})
             QTest::newRow(qPrintable(QString::number(double(v)))) << v;
     }
     void roundTripOfSingleValues() {

@@ -214,6 +214,24 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});
     }
 
+    void readOnlyFolderRaisesAndKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("kept.qvt");
+        const QByteArray old = "[General]\nProject Version=1.0.0\n";
+        writeFileBytes(name, old);
+        const QFileDevice::Permissions before = QFile::permissions(dir.path());
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        IniFile ini(name);
+        ini.writeString("General", "Project Version", "2");
+        QVERIFY_THROWS_EXCEPTION(FileWriteError, ini.save());
+        IniFile fresh(dir.filePath("new.qvt"));
+        fresh.writeString("General", "Project Version", "2");
+        QVERIFY_THROWS_EXCEPTION(FileWriteError, fresh.save());
+        QVERIFY(QFile::setPermissions(dir.path(), before));
+        QCOMPARE(readFileBytes(name), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
+    }
+
     void unreachableFolderRaises() {
         QTemporaryDir dir;
         const QString name = dir.filePath("no such folder/seq.psf");

@@ -1,6 +1,7 @@
 // kestravo-sim as a program: its ready line, its link, its exit on signals,
 // its usage errors, and its register layout as seen by mbpoll, a Modbus tool
 // we did not write.
+#include "common/program_run.h"
 #include "common/sim_process.h"
 
 #include <QFileInfo>
@@ -13,26 +14,7 @@
 namespace {
 const QString Sim = QStringLiteral(KESTRAVO_SIM_PATH);
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runProgram(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    Run r;
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+using Run = ProgramRun;
 
 // "[n]: \tvalue" lines of mbpoll's output, by reference number.
 QMap<int, QString> mbpollValues(const QString& output) {

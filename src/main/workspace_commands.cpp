@@ -1,0 +1,197 @@
+#include "main/main_window.h"
+
+#include "controller/controller_window.h"
+#include "files/workspace_file.h"
+#include "link/modbus_link.h"
+#include "link/port_error.h"
+#include "main/status_line.h"
+#include "support/error_boundary.h"
+#include "support/file_chooser.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QScreen>
+
+// The workspace file: Load Workspace, Save Workspace and Save Workspace As,
+// and what they write and rebuild (files/workspace_file.h).
+
+namespace {
+constexpr Qt::WindowStates MinimisedOrMaximised = Qt::WindowMinimized | Qt::WindowMaximized;
+
+// The widths of the frame the window system puts around a top-level window
+// (none before the window is shown, and none off-screen).
+QMargins frameMargins(const QWidget& window) {
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool onSomeScreen(const QRect& frame) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().intersects(frame))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The File menu's commands
+
+void MainWindow::openWorkspace() {
+    guarded([this] {
+        if (!removeAllControllers())
+            return;
+        const QString name =
+            fileChooser().openFileName(QStringLiteral("Open"), WorkspaceFileFilter,
+                                       WorkspaceFileExtension, m_lastOpenedWorkspace);
+        if (name.isEmpty())
+            return;
+        m_lastOpenedWorkspace = name;
+        loadWorkspaceFrom(name);
+        WorkspaceFileName = name;
+    });
+}
+
+void MainWindow::openWorkspaceFile(const QString& fileName) {
+    guarded([this, &fileName] {
+        if (!removeAllControllers())
+            return;
+        loadWorkspaceFrom(fileName);
+        WorkspaceFileName = fileName;
+    });
+}
+
+void MainWindow::saveWorkspace() {
+    if (WorkspaceFileName.isEmpty()) {
+        saveWorkspaceAs();
+        return;
+    }
+    guarded([this] { saveWorkspaceTo(WorkspaceFileName); });
+}
+
+void MainWindow::saveWorkspaceAs() {
+    guarded([this] {
+        const QString name =
+            fileChooser().saveFileName(QStringLiteral("Save As"), WorkspaceFileFilter,
+                                       WorkspaceFileExtension, m_lastSavedWorkspace);
+        if (name.isEmpty())
+            return;
+        m_lastSavedWorkspace = name;
+        // A failed save leaves the remembered name as it was.
+        saveWorkspaceTo(name);
+        WorkspaceFileName = name;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Saving and loading
+
+void MainWindow::saveWorkspaceTo(const QString& fileName) {
+    Workspace workspace;
+    workspace.mainWindow = placement();
+    workspace.portName = m_link->portName();
+    workspace.baudIndex = m_link->baudIndex();
+    for (const ControllerWindow* w : m_controllerWindows) {
+        const QWidget* frame = w->parentWidget();
+        const QPoint at = frame ? frame->pos() : w->pos();
+        workspace.controllers.append({w->ModbusAddress, w->Config, at.x(), at.y()});
+    }
+    saveWorkspaceFile(fileName, workspace);
+}
+
+void MainWindow::loadWorkspaceFrom(const QString& fileName) {
+    const Workspace workspace = loadWorkspaceFile(
+        fileName, placement(), MaxControllers - static_cast<int>(m_controllerWindows.size()));
+
+    applyPlacement(workspace.mainWindow);
+
+    for (const WorkspaceController& c : workspace.controllers) {
+        ControllerWindow* w = newControllerWindow();
+        w->ModbusAddress = c.modbusAddress;
+        w->Config = c.config;
+        // Shown as a block loaded from the controller is; the window stays
+        // disconnected and silent until the operator connects it.
+        w->showBlockSetpoint();
+        w->ConfigValid = true;
+        if (QWidget* frame = w->parentWidget())
+            frame->move(c.left, c.top);
+        w->refreshDisplay();
+    }
+    if (workspace.controllersLeftOut > 0)
+        warnTooManyControllers();
+
+    // The port box and the windows' titles follow the link's port name even
+    // when reopening under the new name fails (the name is taken first). A
+    // name the system does not list (a /dev/serial/by-id path, a
+    // pseudo-terminal) joins the box, as one named on the command line does.
+    struct FollowPortName {
+        MainWindow* window;
+        ~FollowPortName() {
+            const QString name = window->m_link->portName();
+            if (window->m_portBox->findText(name, Qt::MatchFixedString) < 0)
+                window->m_portBox->addItem(name);
+            window->selectPortInBox();
+            for (ControllerWindow* w : window->m_controllerWindows)
+                w->refreshDisplay();
+        }
+    } follow{this};
+    try {
+        m_link->setPortName(workspace.portName);
+    } catch (const PortError&) {
+        // The port was closed to reopen it under the new name, and did not
+        // reopen: the load stops here and the baud rate is not applied.
+        m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::ConnectionError);
+        throw;
+    }
+    m_link->setBaudIndex(workspace.baudIndex);
+}
+
+// ---------------------------------------------------------------------------
+// The main window's geometry
+
+MainWindowPlacement MainWindow::placement() const {
+    MainWindowPlacement p;
+    const Qt::WindowStates states = windowState();
+    p.state = states & Qt::WindowMinimized   ? WindowState::Minimised
+              : states & Qt::WindowMaximized ? WindowState::Maximised
+                                             : WindowState::Normal;
+    // A minimised or maximised window keeps the frame it returns to: that is
+    // the one stored, and the state on top of it.
+    QRect frame = frameGeometry();
+    if (states & MinimisedOrMaximised && normalGeometry().isValid())
+        frame = normalGeometry().marginsAdded(frameMargins(*this));
+    p.left = frame.left();
+    p.top = frame.top();
+    p.width = frame.width();
+    p.height = frame.height();
+    return p;
+}
+
+void MainWindow::applyPlacement(const MainWindowPlacement& p) {
+    // The frame is placed in the normal state, so that a window that is then
+    // minimised or maximised returns to it.
+    if (windowState() & MinimisedOrMaximised)
+        setWindowState(windowState() & ~MinimisedOrMaximised);
+    move(p.left, p.top);
+    const QMargins frame = frameMargins(*this);
+    resize(p.width - frame.left() - frame.right(), p.height - frame.top() - frame.bottom());
+    // A frame saved on a larger or a second monitor may lie wholly outside
+    // every screen here: it comes to the primary screen, with its size.
+    if (!onSomeScreen(QRect(QPoint(p.left, p.top), frameGeometry().size()))) {
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            move(primary->availableGeometry().topLeft());
+    }
+    switch (p.state) {
+    case WindowState::Normal:
+        break;
+    case WindowState::Minimised:
+        setWindowState(windowState() | Qt::WindowMinimized);
+        break;
+    case WindowState::Maximised:
+        setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    }
+}

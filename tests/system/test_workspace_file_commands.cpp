@@ -1,0 +1,540 @@
+// Load Workspace, Save Workspace and Save Workspace As with the real main
+// window and controller windows, the link open on simulated controllers over
+// a pseudo-terminal: what a save writes, what a load rebuilds (windows,
+// places, the main window, the port and its baud rate), the file dialogs and
+// the remembered file name, and the failures.
+#include "common/file_contents.h"
+#include "common/memory_settings.h"
+#include "common/monitor_test_main.h"
+#include "common/scripted_prompts.h"
+#include "common/sim_bridge.h"
+#include "common/workspace_example.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
+#include "controller/up_down_arrows.h"
+#include "files/workspace_file.h"
+#include "link/baud_rates.h"
+#include "link/modbus_link.h"
+#include "link/serial_port.h"
+#include "main/main_window.h"
+#include "main/program_windows.h"
+#include "main/status_line.h"
+#include "support/ini_file.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QString Filter = QStringLiteral("QVT Configuration File|*.qvt|All files|*");
+const QString TooMany = QStringLiteral("Maximum number of Controllers (10) exceeded.");
+const QString RemoveQuestion = QStringLiteral("Do you really want to remove active controllers?");
+
+struct Program {
+    QTemporaryDir folder;
+    MemorySettings settings;
+    ScriptedPrompts prompts;
+    ScriptedFileChooser chooser;
+    SimBridge sim;
+    ProgramWindows windows;
+    std::unique_ptr<MainWindow> form;
+
+    Program() {
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
+        form = createProgramWindows(windows);
+        form->show();
+        form->link().setPortName(sim.portPath());
+        form->link().open();
+    }
+
+    MainWindow& main() { return *form; }
+    const QList<ControllerWindow*>& list() const { return form->controllerWindows(); }
+    QString file(const QString& name) const { return folder.filePath(name); }
+    ControllerWindow* addWindow(uint8_t address, const ControllerConfig& block, QPoint at) {
+        ControllerWindow* w = form->newControllerWindow();
+        w->ModbusAddress = address;
+        w->Config = block;
+        w->parentWidget()->move(at);
+        w->refreshDisplay();
+        return w;
+    }
+    // New Workspace, answered Yes, and the removed windows gone.
+    void emptyTheWorkspace() {
+        prompts.answers << true;
+        form->newWorkspace();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QList<ScriptedPrompts::Shown> errors() const {
+        QList<ScriptedPrompts::Shown> found;
+        for (const auto& shown : prompts.shown)
+            if (shown.kind == QLatin1String("error"))
+                found << shown;
+        return found;
+    }
+};
+
+QPoint placeOf(const ControllerWindow* w) {
+    return w->parentWidget()->pos();
+}
+
+// A block as a controller sends it: every field set, steps included.
+ControllerConfig deviceBlock(int i) {
+    ControllerConfig block = ControllerConfig::defaultBlock();
+    block.setGasName(QStringLiteral("Gas%1").arg(i));
+    block.setConversionFactor(0.5f + float(i));
+    block.setSetpoint(int16_t(100 * i + 50));
+    block.setOperationMode(uint8_t(i % 3));
+    block.setRiseTime(uint8_t(i + 1));
+    block.setRangeIndex(uint8_t(3 + i));
+    block.setOutputStandard(1);
+    block.setGasIndex(uint8_t(i));
+    block.setBeepEnabled(uint8_t(i % 2));
+    block.setDisplayUnits(uint8_t(i % 4));
+    block.setStepCount(2);
+    block.setTotalizerEnabled(1);
+    return block;
+}
+
+QByteArray oneWindowFile(const QByteArray& general, const QByteArray& rest = {}) {
+    return "[General]\r\n" + general + "\r\n" + rest;
+}
+} // namespace
+
+class TestWorkspaceFileCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void exampleFileFromOneWindow();
+    void saveAsThenLoadRebuildsThreeWindows();
+    void loadedSetpointShownWithoutTheArrowHandler();
+    void loadEdgeCases_data();
+    void loadEdgeCases();
+    void mainWindowGeometryAndState_data();
+    void mainWindowGeometryAndState();
+    void maximisedWindowKeepsTheFrameItReturnsTo();
+    void portChangeWhileOpenReopensOnTheFilePort();
+    void portThatCannotOpenStopsTheLoad();
+    void saveAsksOnceThenWritesSilently();
+    void dialogsStartAtTheirLastChoice();
+    void openAnsweredNoOrCancelled();
+    void failedSaveKeepsTheFileAndTheName_data();
+    void failedSaveKeepsTheFileAndTheName();
+    void readOnlyFileLoads();
+    void fileFromTheCommandLine();
+};
+
+void TestWorkspaceFileCommands::exampleFileFromOneWindow() {
+    Program p;
+    p.main().link().close();
+    p.main().link().setPortName(QStringLiteral("COM1"));
+    p.main().link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
+    // The outer frame at 251,129, 885 by 803 pixels.
+    p.main().move(251, 129);
+    p.main().resize(QSize(885, 803) - (p.main().frameGeometry().size() - p.main().size()));
+    ControllerConfig block;
+    block.setGasName(QStringLiteral("Air"));
+    block.setConversionFactor(1.0f);
+    block.setSetpoint(500);
+    block.setRangeIndex(3);
+    block.setBeepEnabled(1);
+    p.addWindow(5, block, QPoint(0, 0));
+
+    const QString name = p.file("example.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspaceAs();
+    QCOMPARE(readFileBytes(name), ExampleWorkspaceFile);
+    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.chooser.asked, QStringList{"save:Save As:" + Filter + ":qvt"});
+}
+
+void TestWorkspaceFileCommands::saveAsThenLoadRebuildsThreeWindows() {
+    Program p;
+    const uint8_t addresses[] = {7, 2, 30};
+    const QPoint places[] = {{0, 0}, {120, 40}, {260, 300}};
+    for (int i = 0; i < 3; ++i)
+        p.addWindow(addresses[i], deviceBlock(i), places[i]);
+    p.main().link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("38400")));
+    const QString portName = p.sim.portPath();
+
+    const QString name = p.file("three.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspaceAs();
+    QVERIFY(p.errors().isEmpty());
+
+    // A different set-up meanwhile: no windows, another port and rate.
+    p.emptyTheWorkspace();
+    QVERIFY(p.list().isEmpty());
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    p.main().link().close();
+    p.main().link().setPortName(SerialPort::defaultPortName());
+    p.main().link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("9600")));
+    const size_t requestsBefore = p.sim.requestCount();
+
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+    QVERIFY(p.errors().isEmpty());
+    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.list().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const ControllerWindow* w = p.list()[i];
+        QCOMPARE(w->ModbusAddress, addresses[i]);
+        QCOMPARE(w->Config, storedFields(deviceBlock(i)));
+        QCOMPARE(placeOf(w), places[i]);
+        QVERIFY(w->ConfigValid);
+        QVERIFY(!w->TargetConnected);
+        QVERIFY(!w->pollTimer->isActive());
+        QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("Gas%1").arg(i));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address %1:%2 DISCONNECTED")
+                                       .arg(portName)
+                                       .arg(addresses[i]));
+    }
+    QCOMPARE(p.main().link().portName(), portName);
+    QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("38400"));
+    // The box lists the line although the system does not, once.
+    QCOMPARE(p.main().portBox()->currentText(), portName);
+    QCOMPARE(p.main().portBox()->findText(portName), p.main().portBox()->count() - 1);
+    p.emptyTheWorkspace();
+    const int listed = p.main().portBox()->count();
+    p.main().openWorkspaceFile(name);
+    QCOMPARE(p.main().portBox()->count(), listed);
+    QCOMPARE(p.main().portBox()->currentText(), portName);
+    // Loading sends nothing to the controllers.
+    QCOMPARE(p.sim.requestCount(), requestsBefore);
+}
+
+void TestWorkspaceFileCommands::loadedSetpointShownWithoutTheArrowHandler() {
+    Program p;
+    const QString name = p.file("levels.qvt");
+    writeFileBytes(name,
+                   oneWindowFile("Controllers Count=2", "[Controller0]\r\nOutput Level=500\r\n"
+                                                        "[Controller1]\r\nOutput Level=-1\r\n"));
+    p.main().openWorkspaceFile(name);
+    QCOMPARE(p.list().size(), 2);
+    const ControllerWindow* first = p.list()[0];
+    QCOMPARE(first->panel->setpointArrows->position(), 500);
+    QCOMPARE(first->panel->setpointPercentBox->text(), QStringLiteral("50.0"));
+    // The arrows' handler marks a setpoint the operator set as unsent; this
+    // one came from the file.
+    QVERIFY(!first->panel->unsentMark());
+    QCOMPARE(first->panel->setpointArrows->increment(), 1);
+
+    // -1 stays in the block (the arrows cannot show it) and is saved as -1.
+    const ControllerWindow* second = p.list()[1];
+    QCOMPARE(second->Config.Setpoint(), int16_t(-1));
+    QCOMPARE(second->panel->setpointArrows->position(), 0);
+    p.main().saveWorkspace();
+    QCOMPARE(IniFile(name).readString("Controller1", "Output Level"), QStringLiteral("-1"));
+}
+
+void TestWorkspaceFileCommands::loadEdgeCases_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("warned");
+    QByteArray twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve += "[Controller" + QByteArray::number(i) +
+                  "]\r\nModbus Address=" + QByteArray::number(i + 1) + "\r\n";
+    QTest::newRow("count 2") << oneWindowFile("Controllers Count=2", twelve) << 2 << false;
+    QTest::newRow("count 0, sections present")
+        << oneWindowFile("Controllers Count=0", twelve) << 0 << false;
+    QTest::newRow("count missing, sections present")
+        << oneWindowFile("Project Version=1.0.0", twelve) << 0 << false;
+    QTest::newRow("count 11: ten windows and one warning")
+        << oneWindowFile("Controllers Count=11", twelve) << 10 << true;
+    QTest::newRow("count 2000000000: ten windows and one warning")
+        << oneWindowFile("Controllers Count=2000000000", twelve) << 10 << true;
+}
+
+void TestWorkspaceFileCommands::loadEdgeCases() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, windows);
+    QFETCH(bool, warned);
+    Program p;
+    const QString name = p.file("edge.qvt");
+    writeFileBytes(name, text);
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+    QCOMPARE(p.list().size(), windows);
+    for (int i = 0; i < windows; ++i)
+        QCOMPARE(p.list()[i]->ModbusAddress, uint8_t(i + 1));
+    QCOMPARE(p.prompts.shown.size(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
+        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
+        QCOMPARE(p.prompts.shown[0].text, TooMany);
+    }
+    QCOMPARE(p.main().WorkspaceFileName, name);
+}
+
+void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<QRect>("frame"); // empty: as it was
+    QTest::addColumn<bool>("movedToPrimary");
+    QTest::addColumn<int>("state");
+    QTest::newRow("as read") << QByteArray("Window Left=40\r\nWindow Top=30\r\nWindow Width=640\r\n"
+                                           "Window Height=480\r\nWindow State=0")
+                             << QRect(40, 30, 640, 480) << false << int(Qt::WindowNoState);
+    QTest::newRow("partly on screen: as read")
+        << QByteArray("Window Left=-300\r\nWindow Top=-20\r\nWindow Width=640\r\n"
+                      "Window Height=480")
+        << QRect(-300, -20, 640, 480) << false << int(Qt::WindowNoState);
+    QTest::newRow("outside every screen: onto the primary screen")
+        << QByteArray("Window Left=5000\r\nWindow Top=3000\r\nWindow Width=640\r\n"
+                      "Window Height=480")
+        << QRect(0, 0, 640, 480) << true << int(Qt::WindowNoState);
+    QTest::newRow("maximised") << QByteArray("Window State=2") << QRect() << false
+                               << int(Qt::WindowMaximized);
+    QTest::newRow("state 7: normal")
+        << QByteArray("Window State=7") << QRect() << false << int(Qt::WindowNoState);
+    QTest::newRow("no known section: unchanged")
+        << QByteArray("Project Version=2") << QRect() << false << int(Qt::WindowNoState);
+}
+
+void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
+    QFETCH(QByteArray, general);
+    QFETCH(QRect, frame);
+    QFETCH(bool, movedToPrimary);
+    QFETCH(int, state);
+    Program p;
+    p.main().setGeometry(10, 20, 700, 500);
+    const QRect before = p.main().frameGeometry();
+    const QString name = p.file("geometry.qvt");
+    writeFileBytes(name, general.startsWith("Project") ? "[Other]\r\n" + general + "\r\n"
+                                                       : oneWindowFile(general));
+    p.main().openWorkspaceFile(name);
+    QVERIFY(p.errors().isEmpty());
+    QCOMPARE(int(p.main().windowState()), state);
+    if (state != int(Qt::WindowNoState))
+        return;
+    QRect expected = frame.isEmpty() ? before : frame;
+    if (movedToPrimary)
+        expected.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    QCOMPARE(p.main().frameGeometry(), expected);
+}
+
+void TestWorkspaceFileCommands::maximisedWindowKeepsTheFrameItReturnsTo() {
+    Program p;
+    p.main().setGeometry(40, 30, 640, 480);
+    const QRect normal = p.main().frameGeometry();
+    p.main().setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(p.main().frameGeometry() != normal);
+    const QString name = p.file("maximised.qvt");
+    p.main().saveWorkspaceTo(name);
+    const IniFile saved(name);
+    QCOMPARE(saved.readInteger("General", "Window State", -1), 2);
+    QCOMPARE(saved.readInteger("General", "Window Left", -1), normal.left());
+    QCOMPARE(saved.readInteger("General", "Window Top", -1), normal.top());
+    QCOMPARE(saved.readInteger("General", "Window Width", -1), normal.width());
+    QCOMPARE(saved.readInteger("General", "Window Height", -1), normal.height());
+
+    // Loaded elsewhere: maximised, and back to that frame when restored.
+    p.main().setWindowState(Qt::WindowNoState);
+    p.main().setGeometry(100, 100, 300, 200);
+    p.main().openWorkspaceFile(name);
+    QCOMPARE(p.main().windowState(), Qt::WindowMaximized);
+    p.main().setWindowState(Qt::WindowNoState);
+    QTRY_COMPARE(p.main().frameGeometry(), normal);
+}
+
+void TestWorkspaceFileCommands::portChangeWhileOpenReopensOnTheFilePort() {
+    SimBridge other;
+    other.add(9);
+    Program p;
+    QVERIFY(p.main().link().connected());
+    const QString name = p.file("other-port.qvt");
+    writeFileBytes(
+        name, oneWindowFile("Controllers Count=1", "[Port0]\r\nPort=" + other.portPath().toUtf8() +
+                                                       "\r\nBaudRate=19200\r\n"
+                                                       "[Controller0]\r\n"
+                                                       "Modbus Address=9\r\n"));
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+    QVERIFY(p.errors().isEmpty());
+    QVERIFY(p.main().link().connected());
+    QCOMPARE(p.main().link().portName(), other.portPath());
+    QCOMPARE(p.main().portBox()->currentText(), other.portPath());
+
+    // The window works over the reopened port: connecting reaches the
+    // controller on the file's line.
+    ControllerWindow* w = p.list()[0];
+    w->connectAction = ConnectAction::Load;
+    w->setConnectToTargetChecked(true);
+    QVERIFY(w->TargetConnected);
+    QVERIFY(other.requestCount() > 0);
+}
+
+void TestWorkspaceFileCommands::portThatCannotOpenStopsTheLoad() {
+    Program p;
+    const QString name = p.file("missing-port.qvt");
+    writeFileBytes(name, oneWindowFile("Controllers Count=2",
+                                       "[Port0]\r\nPort=/dev/kestravo-no-such-port\r\n"
+                                       "BaudRate=300\r\n[Controller0]\r\n[Controller1]\r\n"));
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+
+    QCOMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
+    QVERIFY2(p.errors()[0].text.startsWith(QStringLiteral("Unable to open com port")),
+             qPrintable(p.errors()[0].text));
+    // The windows made before the port stay; the rate is not applied and the
+    // file is not remembered.
+    QCOMPARE(p.list().size(), 2);
+    QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("19200"));
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    // What the program shows is what the link is: closed, on the file's name.
+    QVERIFY(!p.main().link().connected());
+    QCOMPARE(p.main().statusLine()->panelText(StatusLine::ConnectionPanel),
+             StatusLine::ConnectionError);
+    QCOMPARE(p.main().link().portName(), QStringLiteral("/dev/kestravo-no-such-port"));
+    QVERIFY(p.list()[0]->windowTitle().contains(QStringLiteral("/dev/kestravo-no-such-port:")));
+}
+
+void TestWorkspaceFileCommands::saveAsksOnceThenWritesSilently() {
+    Program p;
+    p.addWindow(3, deviceBlock(1), QPoint(10, 10));
+    const QString name = p.file("saved.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspace(); // no name yet: Save As
+    QCOMPARE(p.chooser.asked.size(), 1);
+    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(IniFile(name).readString("Controller0", "Modbus Address"), QStringLiteral("3"));
+
+    p.list()[0]->ModbusAddress = 4;
+    p.main().saveWorkspace(); // the same file, without a dialog
+    QCOMPARE(p.chooser.asked.size(), 1);
+    QCOMPARE(IniFile(name).readString("Controller0", "Modbus Address"), QStringLiteral("4"));
+
+    // Save As cancelled: nothing written, the name stays.
+    p.main().saveWorkspaceAs();
+    QCOMPARE(p.chooser.asked.size(), 2);
+    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(QDir(p.folder.path()).entryList({"*.qvt"}), QStringList{"saved.qvt"});
+}
+
+void TestWorkspaceFileCommands::dialogsStartAtTheirLastChoice() {
+    Program p;
+    p.addWindow(1, deviceBlock(0), QPoint(0, 0));
+    const QString a = p.file("a.qvt");
+    const QString b = p.file("b.qvt");
+    p.chooser.saveAnswers << a << b;
+    p.main().saveWorkspaceAs();
+    p.main().saveWorkspaceAs();
+    p.emptyTheWorkspace();
+    p.chooser.openAnswers << a;
+    p.main().openWorkspace();
+    p.emptyTheWorkspace();
+    p.main().openWorkspace(); // cancelled
+    p.main().saveWorkspaceAs();
+    // Save As, Save As, Open, Open, Save As: each starts at its own last
+    // choice (none at first).
+    QCOMPARE(p.chooser.startedAt, (QStringList{QString(), a, QString(), a, b}));
+}
+
+void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
+    Program p;
+    p.addWindow(1, deviceBlock(0), QPoint(0, 0));
+    p.main().WorkspaceFileName = p.file("before.qvt");
+    const QString name = p.file("other.qvt");
+    writeFileBytes(name, oneWindowFile("Controllers Count=3"));
+    p.chooser.openAnswers << name;
+
+    // No at the removal question: no dialog, nothing changes.
+    p.prompts.answers << false;
+    p.main().openWorkspace();
+    QCOMPARE(p.prompts.shown.size(), 1);
+    QCOMPARE(p.prompts.shown[0].text, RemoveQuestion);
+    QVERIFY(p.chooser.asked.isEmpty());
+    QCOMPARE(p.list().size(), 1);
+    QCOMPARE(p.main().WorkspaceFileName, p.file("before.qvt"));
+
+    // Yes, then the dialog cancelled: the workspace stays empty.
+    p.chooser.openAnswers.clear();
+    p.prompts.answers << true;
+    p.main().openWorkspace();
+    QCOMPARE(p.chooser.asked, QStringList{"open:Open:" + Filter + ":qvt"});
+    QVERIFY(p.list().isEmpty());
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+}
+
+void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName_data() {
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("folderReadOnly");
+    QTest::newRow("Save over a read-only file") << false << false;
+    QTest::newRow("Save As into a read-only folder") << true << true;
+    QTest::newRow("Save As over a read-only file") << true << false;
+}
+
+void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
+    QFETCH(bool, saveAs);
+    QFETCH(bool, folderReadOnly);
+    Program p;
+    p.addWindow(1, deviceBlock(0), QPoint(0, 0));
+    QTemporaryDir locked;
+    const QString name = locked.filePath("kept.qvt");
+    const QByteArray old = "[General]\r\nControllers Count=0\r\n";
+    writeFileBytes(name, old);
+    const QString readOnly = folderReadOnly ? locked.path() : name;
+    const QFileDevice::Permissions permissions = QFile::permissions(readOnly);
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const QString remembered = p.file("remembered.qvt");
+    if (saveAs) {
+        p.main().WorkspaceFileName = remembered;
+        p.chooser.saveAnswers << name;
+        p.main().saveWorkspaceAs();
+    } else {
+        p.main().WorkspaceFileName = name;
+        p.main().saveWorkspace();
+    }
+    QVERIFY(QFile::setPermissions(readOnly, permissions));
+
+    QCOMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
+    QCOMPARE(readFileBytes(name), old);
+    QCOMPARE(QDir(locked.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
+    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::readOnlyFileLoads() {
+    Program p;
+    const QString name = p.file("read-only.qvt");
+    const QByteArray text =
+        oneWindowFile("Controllers Count=1", "[Controller0]\r\nModbus Address=6\r\n");
+    writeFileBytes(name, text);
+    QVERIFY(QFile::setPermissions(name, QFileDevice::ReadOwner));
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+    QVERIFY(p.errors().isEmpty());
+    QCOMPARE(p.list().size(), 1);
+    QCOMPARE(p.list()[0]->ModbusAddress, uint8_t(6));
+    QCOMPARE(readFileBytes(name), text);
+}
+
+void TestWorkspaceFileCommands::fileFromTheCommandLine() {
+    Program p;
+    const QString name = p.file("given.qvt");
+    writeFileBytes(name, oneWindowFile("Controllers Count=1", "[Controller0]\r\nModbus "
+                                                              "Address=8\r\n"));
+    p.main().openWorkspaceFile(name);
+    QVERIFY(p.chooser.asked.isEmpty());
+    QCOMPARE(p.list().size(), 1);
+    QCOMPARE(p.main().WorkspaceFileName, name);
+
+    // A file that is not there: said; as after Load Workspace, the windows
+    // were removed first, and no file is remembered.
+    p.prompts.answers << true; // the removal question
+    const QString missing = p.file("gone.qvt");
+    p.main().openWorkspaceFile(missing);
+    QCOMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ".");
+    QVERIFY(p.list().isEmpty());
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+}
+
+KESTRAVO_MONITOR_TEST_MAIN(TestWorkspaceFileCommands)
+#include "test_workspace_file_commands.moc"
