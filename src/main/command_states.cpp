@@ -8,7 +8,6 @@ bool featureBuilt(Command command) {
     case Command::OpenWorkspace:
     case Command::SaveWorkspace:
     case Command::SaveWorkspaceAs:
-    case Command::DumpSettings:
     case Command::FindControllers:
         return false;
     default:

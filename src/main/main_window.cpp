@@ -60,7 +60,7 @@ MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
     m_statusLine = new StatusLine(this);
     setStatusBar(m_statusLine);
     m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::NoConnection);
-    m_statusLine->setPanelText(StatusLine::DumpPanel, QStringLiteral("Dump File Disabled"));
+    setUpDump();
 
     QPalette tips = QToolTip::palette();
     tips.setColor(QPalette::ToolTipBase, ToolTipYellow);
@@ -270,7 +270,7 @@ void MainWindow::newWorkspace() {
     removeAllControllers();
 }
 
-// The workspace file, the search and the dump plug in at their handlers
+// The workspace file and the search plug in at their handlers
 // below. Until a feature is built its commands stay disabled
 // (command_states.cpp), so these are never reached from a menu.
 
@@ -279,8 +279,6 @@ void MainWindow::openWorkspace() {}
 void MainWindow::saveWorkspace() {}
 
 void MainWindow::saveWorkspaceAs() {}
-
-void MainWindow::editDumpSettings() {}
 
 void MainWindow::exitProgram() {
     close();
