@@ -227,7 +227,12 @@ DumpSettings DumpDialog::settings() const {
 }
 
 void DumpDialog::startNow() {
-    setStart(currentClock().now());
+    // Whole seconds: the pickers show no milliseconds, so they hold none, and
+    // the bounds are exactly what the header and the pickers say.
+    QDateTime now = currentClock().now();
+    const QTime time = now.time();
+    now.setTime(QTime(time.hour(), time.minute(), time.second()));
+    setStart(now);
 }
 
 void DumpDialog::setStart(const QDateTime& start) {

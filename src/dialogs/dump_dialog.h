@@ -76,8 +76,8 @@ public:
     QPushButton* cancelButton;
 
 public slots:
-    // "Now": the start becomes the current date and time, and the finish
-    // follows it if it lay before.
+    // "Now": the start becomes the current date and time (whole seconds),
+    // and the finish follows it if it lay before.
     void startNow();
     // After a change of the start: a finish before the start is moved to the
     // start. Changes of the finish are not checked.

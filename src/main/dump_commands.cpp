@@ -19,6 +19,9 @@ void MainWindow::setUpDump() {
     m_dumpTimer = new QTimer(this);
     m_dumpTimer->setObjectName(QStringLiteral("DumpTimer"));
     m_dumpTimer->setInterval(1000);
+    // Precise, so that the times of consecutive lines are one interval apart
+    // and do not skip or repeat a second at a 1 s interval.
+    m_dumpTimer->setTimerType(Qt::PreciseTimer);
     connect(m_dumpTimer, &QTimer::timeout, this, &MainWindow::writeDumpLine);
     // Every run starts with the dump disabled: its settings are kept nowhere.
     m_statusLine->setPanelText(StatusLine::DumpPanel, DumpDisabled);

@@ -201,12 +201,15 @@ private slots:
     }
 
     // "Now" moves the start to the clock's time; a finish before it follows.
+    // "Now" moves the start to the clock's time, in whole seconds as the
+    // pickers show it; a finish before it follows.
     void nowPullsAnEarlierFinish_data() {
         QTest::addColumn<QDateTime>("finish");
         QTest::addColumn<QDateTime>("finishAfterNow");
         const QDateTime now(QDate(2024, 3, 5), QTime(9, 30, 15));
         QTest::newRow("initial finish in the past") << QDateTime() << now;
         QTest::newRow("finish one second before now") << now.addSecs(-1) << now;
+        QTest::newRow("finish in the same second") << now << now;
         QTest::newRow("later finish stays") << now.addSecs(300) << now.addSecs(300);
     }
 
@@ -215,13 +218,13 @@ private slots:
         QFETCH(QDateTime, finishAfterNow);
         Program p;
         DumpDialog& d = p.dialog();
-        p.clock.at = QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15));
+        p.clock.at = QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15, 678));
         if (finish.isValid()) {
             d.finishDateEdit->setDate(finish.date());
             d.finishTimeEdit->setTime(finish.time());
         }
         d.nowButton->click();
-        QCOMPARE(d.startAt(), p.clock.at);
+        QCOMPARE(d.startAt(), QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)));
         QCOMPARE(d.finishAt(), finishAfterNow);
     }
 
