@@ -55,10 +55,12 @@ void MainWindow::editDumpSettings() {
         }
         m_statusLine->setPanelText(StatusLine::DumpPanel, DumpEnabled);
         // Each confirmation starts the file anew. When it cannot be written
-        // the dump stays enabled: its ticks try the file again.
+        // the dump stays enabled: its ticks try the file again, and the
+        // header goes in with the first line that gets in.
         const DumpWrite outcome =
             startDumpFile(m_dumpSettings.FileName,
                           dumpHeader(m_dumpSettings, dumpedControllers(), DumpTextForms()));
+        m_dumpHeaderOwed = outcome != DumpWrite::Written;
         showDumpWriteError(outcome);
     });
 }
@@ -76,9 +78,16 @@ void MainWindow::writeDumpLine() {
         }
         m_statusLine->setPanelText(StatusLine::DumpPanel, DumpWriting);
         const DumpTextForms forms;
-        const DumpWrite outcome =
-            appendToDumpFile(m_dumpSettings.FileName,
-                             dumpLine(m_dumpSettings, now.time(), dumpedControllers(), forms));
+        const QList<DumpedController> controllers = dumpedControllers();
+        const QByteArray line = dumpLine(m_dumpSettings, now.time(), controllers, forms);
+        DumpWrite outcome;
+        if (m_dumpHeaderOwed) {
+            outcome = startDumpFile(m_dumpSettings.FileName,
+                                    dumpHeader(m_dumpSettings, controllers, forms) + line);
+            m_dumpHeaderOwed = outcome != DumpWrite::Written;
+        } else {
+            outcome = appendToDumpFile(m_dumpSettings.FileName, line);
+        }
         showDumpWriteError(outcome);
     });
 }

@@ -172,5 +172,8 @@ private:
     QTimer* m_dumpTimer = nullptr;
     // Set while the dump's error box is open: no second box, no line.
     bool m_dumpErrorShown = false;
+    // The file could not be started on confirming: the header goes in
+    // before the first line.
+    bool m_dumpHeaderOwed = false;
     bool m_sized = false;
 };

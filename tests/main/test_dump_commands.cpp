@@ -395,8 +395,8 @@ private slots:
     }
 
     // A file in a missing folder: the box on confirming and on each tick
-    // inside the window; the dump stays enabled and writes once the folder
-    // is there.
+    // inside the window; the dump stays enabled and, once the folder is
+    // there, writes the header it owes and the line.
     void missingFolderIsReportedAndTriedAgain() {
         Program p;
         const QString folder = p.folder.filePath("stick");
@@ -420,12 +420,20 @@ private slots:
         QCOMPARE(p.prompts.shown[2].text, QStringLiteral("Cannot open file:") + name);
         QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
 
+        // The header comes first, then the line; later lines follow it.
         QVERIFY(QDir().mkpath(folder));
         p.clock.at = Start.addSecs(3);
         p.main().writeDumpLine();
+        p.clock.at = Start.addSecs(4);
+        p.main().writeDumpLine();
         QCOMPARE(p.prompts.shown.size(), 3);
-        QCOMPARE(readFileBytes(name),
-                 DumpTextForms().time(p.clock.at.time()).toLatin1() + "\t\r\n");
+        const DumpTextForms forms;
+        const QByteArray file = readFileBytes(name);
+        QVERIFY(file.startsWith(Banner));
+        QCOMPARE(file.count(Banner), 1);
+        QVERIFY(file.endsWith("Time [s]\t\r\n" + forms.time(Start.addSecs(3).time()).toLatin1() +
+                              "\t\r\n" + forms.time(Start.addSecs(4).time()).toLatin1() +
+                              "\t\r\n"));
     }
 
     void failedWriteIsReportedNotCounted() {
