@@ -5,7 +5,6 @@ namespace {
 // whatever the state, so that no menu item or tool button does nothing.
 bool featureBuilt(Command command) {
     switch (command) {
-    case Command::DumpSettings:
     case Command::FindControllers:
         return false;
     default:

@@ -63,7 +63,7 @@ MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
     m_statusLine->fitPanelTo(
         StatusLine::ConnectionPanel,
         {StatusLine::NoConnection, StatusLine::ConnectionOk, StatusLine::ConnectionError});
-    m_statusLine->setPanelText(StatusLine::DumpPanel, QStringLiteral("Dump File Disabled"));
+    setUpDump();
 
     QPalette tips = QToolTip::palette();
     tips.setColor(QPalette::ToolTipBase, ToolTipYellow);
@@ -272,12 +272,6 @@ bool MainWindow::removeAllControllers() {
 void MainWindow::newWorkspace() {
     removeAllControllers();
 }
-
-// The search and the dump plug in at their handlers below. Until a feature
-// is built its commands stay disabled (command_states.cpp), so these are
-// never reached from a menu.
-
-void MainWindow::editDumpSettings() {}
 
 void MainWindow::exitProgram() {
     close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/dump_writer.h"
 #include "main/command_states.h"
 
 #include <QHash>
@@ -29,8 +30,9 @@ struct ProgramWindows;
 // controller windows and the commands that reach them), main_menus.cpp (menus
 // and tool bars), command_states.* (which commands are enabled),
 // window_arrangement.* (tile and arrange geometry), port_commands.cpp (the
-// serial port commands) and workspace_commands.cpp (the workspace file). The
-// search and the dump each plug in through their own command handlers below.
+// serial port commands), workspace_commands.cpp (the workspace file) and
+// dump_commands.cpp (the dump). The search plugs in through its own command
+// handler below.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -92,6 +94,11 @@ public:
     // Puts the long part of a hint ("short|long") into status panel 0.
     void showHint(const QString& hint);
 
+    // The dump (dump_commands.cpp): the settings last confirmed with OK, and
+    // the timer that writes a line each interval while the dump is enabled.
+    const DumpSettings& dumpSettings() const { return m_dumpSettings; }
+    QTimer* dumpTimer() const { return m_dumpTimer; }
+
 public slots:
     // File
     void newWorkspace();
@@ -131,6 +138,9 @@ public slots:
     // Enables and disables the commands by the rules of command_states.h;
     // runs every second and whenever a menu opens.
     void updateCommandStates();
+    // One tick of the dump timer: inside the dump's start and finish, one
+    // line of every controller window's values is added to the dump file.
+    void writeDumpLine();
 
 signals:
     // The window has closed (the close question, if any, was answered Yes).
@@ -163,6 +173,11 @@ private:
     void removeFromList(ControllerWindow* w);
     void warnTooManyControllers();
 
+    // dump_commands.cpp
+    void setUpDump();
+    QList<DumpedController> dumpedControllers() const;
+    void showDumpWriteError(DumpWrite outcome);
+
     ProgramWindows& m_windows;
     std::unique_ptr<ModbusLink> m_link;
     QList<ControllerWindow*> m_controllerWindows;
@@ -173,6 +188,13 @@ private:
     QAction* m_standardFlowItem = nullptr;
     QHash<Command, QList<QObject*>> m_commandControls;
     QTimer m_commandStateTimer;
+    DumpSettings m_dumpSettings;
+    QTimer* m_dumpTimer = nullptr;
+    // Set while the dump's error box is open: no second box, no line.
+    bool m_dumpErrorShown = false;
+    // The file could not be started on confirming: the header goes in
+    // before the first line.
+    bool m_dumpHeaderOwed = false;
     bool m_sized = false;
     // The file last chosen in the Load Workspace and the Save Workspace As
     // dialogs during this run: each dialog starts there.

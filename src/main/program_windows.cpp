@@ -2,6 +2,7 @@
 
 #include "dialogs/about_dialog.h"
 #include "dialogs/controller_config_dialog.h"
+#include "dialogs/dump_dialog.h"
 #include "dialogs/help_window.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/serial_port_dialog.h"
@@ -19,6 +20,8 @@ std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows) {
     windows.serialPortDialog = new SerialPortDialog(owner);
     windows.aboutDialog = new AboutDialog(owner);
     windows.helpWindow = new HelpWindow(owner);
+    // Its file name starts as ProgramFolder followed by "dump.txt".
+    windows.dumpDialog = new DumpDialog(owner);
     // Creates its own Step Parameters dialog.
     windows.sequenceDialog = new SequenceDialog(owner);
     return mainWindow;

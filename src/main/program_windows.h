@@ -4,6 +4,7 @@
 
 class AboutDialog;
 class ControllerConfigDialog;
+class DumpDialog;
 class SequenceDialog;
 class SerialPortDialog;
 class HelpWindow;
@@ -24,7 +25,7 @@ struct ProgramWindows {
     AboutDialog* aboutDialog = nullptr;
     // The search dialog ("Find Active Controllers") comes here.
     HelpWindow* helpWindow = nullptr;
-    // The dump settings dialog (it reads ProgramFolder) comes here.
+    DumpDialog* dumpDialog = nullptr;         // "Dump to file settings", reads ProgramFolder
     SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog
 };
 

@@ -1,0 +1,491 @@
+// The dump as the operator drives it: the settings dialog, confirming it, the
+// dump timer's ticks with status panel 2, and the file errors. The clock is
+// fixed; the date and time texts are the system's forms (their exact shape
+// is the writer's test).
+#include "common/dump_settings_driver.h"
+#include "common/file_contents.h"
+#include "common/fixed_clock.h"
+#include "common/memory_settings.h"
+#include "common/monitor_test_main.h"
+#include "common/scripted_prompts.h"
+#include "controller/controller_window.h"
+#include "dialogs/dump_dialog.h"
+#include "main/main_window.h"
+#include "main/program_windows.h"
+#include "main/status_line.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+const QByteArray Banner = "********************************************\r\n"
+                          "* KESTRAVO Flow/Pressure Monitor Dump File *\r\n"
+                          "********************************************\r\n"
+                          "\r\n";
+
+struct Program {
+    QTemporaryDir folder;
+    MemorySettings settings;
+    ScriptedPrompts prompts;
+    ScriptedFileChooser chooser;
+    FixedClock clock;
+    ProgramWindows windows;
+    std::unique_ptr<MainWindow> form;
+
+    Program() {
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n");
+        form = createProgramWindows(windows);
+    }
+
+    MainWindow& main() { return *form; }
+    DumpDialog& dialog() { return *windows.dumpDialog; }
+    QString status() const { return form->statusLine()->panelText(StatusLine::DumpPanel); }
+    QString defaultFile() const { return folder.path() + QStringLiteral("/dump.txt"); }
+
+    // Runs the dump settings command; the dialog is filled by set and closed
+    // with OK or Cancel.
+    void confirm(const std::function<void(DumpDialog&)>& set, bool ok = true) {
+        confirmDumpSettings(*form, *windows.dumpDialog, set, ok);
+    }
+    // Enabled, from the start to the finish given, into fileName.
+    void enable(const QDateTime& start, const QDateTime& finish, const QString& fileName) {
+        // The start first: its change may move the finish, which is then set.
+        confirm([&](DumpDialog& d) {
+            d.enableCheck->setChecked(true);
+            d.startDateEdit->setDate(start.date());
+            d.startTimeEdit->setTime(start.time());
+            d.finishDateEdit->setDate(finish.date());
+            d.finishTimeEdit->setTime(finish.time());
+            d.fileNameEdit->setText(fileName);
+        });
+    }
+    ControllerWindow* addWindow(uint8_t address) {
+        ControllerWindow* w = form->newControllerWindow();
+        w->ModbusAddress = address;
+        w->Config = ControllerConfig::defaultBlock();
+        return w;
+    }
+};
+
+const QDateTime Start(QDate(2024, 3, 5), QTime(10, 0, 0));
+const QDateTime Finish(QDate(2024, 3, 5), QTime(11, 0, 0));
+
+// A message box that is modal the way a real one is: events, timers
+// included, go on while it is open.
+class ModalPrompts : public ScriptedPrompts {
+public:
+    void message(const QString& title, const QString& text) override {
+        ScriptedPrompts::message(title, text);
+        ++open;
+        maxOpen = std::max(maxOpen, open);
+        const int box = int(shown.size());
+        QEventLoop loop;
+        if (whileOpen)
+            QTimer::singleShot(0, &loop, [this, box] { whileOpen(box); });
+        QTimer::singleShot(openMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (beforeClose)
+            beforeClose(box);
+        --open;
+    }
+    // Called with the box's number (from 1) once it is open, and as it closes.
+    std::function<void(int)> whileOpen;
+    std::function<void(int)> beforeClose;
+    int openMs = 3500;
+    int open = 0;
+    int maxOpen = 0;
+};
+} // namespace
+
+class TestDumpCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void dialogAsTheOperatorFindsIt() {
+        Program p;
+        DumpDialog& d = p.dialog();
+        QCOMPARE(d.objectName(), QStringLiteral("Dlg_Dump"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Dump to file settings"));
+        QCOMPARE(d.parent(), p.form.get());
+        QCOMPARE(p.form->findChildren<DumpDialog*>().size(), 1);
+        QVERIFY(p.form->findChild<QAction*>("DumpFileSettings1")->isEnabled());
+
+        QCOMPARE(d.pages->count(), 2);
+        QCOMPARE(d.pages->tabText(0), QStringLiteral("General"));
+        QCOMPARE(d.pages->widget(0)->objectName(), QStringLiteral("TabSheet1"));
+        QCOMPARE(d.pages->tabText(1), QStringLiteral("Contents"));
+        QCOMPARE(d.pages->widget(1)->objectName(), QStringLiteral("TabSheet2"));
+
+        const auto check = [&d](const char* name) { return d.findChild<QCheckBox*>(name); };
+        const auto text = [&d](const char* name) {
+            if (auto* label = d.findChild<QLabel*>(name))
+                return label->text();
+            if (auto* box = d.findChild<QGroupBox*>(name))
+                return box->title();
+            if (auto* button = d.findChild<QAbstractButton*>(name))
+                return button->text();
+            return QStringLiteral("<missing>");
+        };
+        QCOMPARE(text("EnableDump"), QStringLiteral("Check to enable data dump"));
+        QVERIFY(!check("EnableDump")->isChecked());
+        QCOMPARE(text("Label1"), QStringLiteral("Start At:"));
+        QCOMPARE(text("Label2"), QStringLiteral("Finish At:"));
+        QCOMPARE(text("Label3"), QStringLiteral("Save As:"));
+        QCOMPARE(text("Label4"), QStringLiteral("Interval:"));
+        QCOMPARE(text("Label5"), QStringLiteral("sec"));
+        QCOMPARE(text("SpeedButton1"), QStringLiteral("Now"));
+        QCOMPARE(text("GroupBox1"), QStringLiteral("Header"));
+        QCOMPARE(text("GroupBox2"), QStringLiteral("What to dump"));
+        QCOMPARE(text("Label6"), QStringLiteral("Units:"));
+        QCOMPARE(text("OKBtn"), QStringLiteral("OK"));
+        QVERIFY(d.okButton->isDefault());
+        QCOMPARE(text("CancelBtn"), QStringLiteral("Cancel"));
+
+        // A day in the past, 12:00:00 to 13:00:00, with a drop-down calendar.
+        for (const char* name : {"StartDate", "EndDate"}) {
+            auto* picker = d.findChild<QDateEdit*>(name);
+            QVERIFY2(picker, name);
+            QCOMPARE(picker->date(), DumpDialog::InitialDate);
+            QVERIFY(picker->calendarPopup());
+        }
+        QVERIFY(DumpDialog::InitialDate < QDate::currentDate());
+        QCOMPARE(d.findChild<QTimeEdit*>("StartTime")->time(), QTime(12, 0, 0));
+        QCOMPARE(d.findChild<QTimeEdit*>("EndTime")->time(), QTime(13, 0, 0));
+
+        QCOMPARE(d.findChild<QLineEdit*>("FSEdit")->text(), p.defaultFile());
+        auto* interval = d.findChild<QSpinBox*>("EditInterval");
+        QCOMPARE(interval->minimum(), 1);
+        QCOMPARE(interval->maximum(), 600);
+        QCOMPARE(interval->value(), 1);
+
+        const QList<std::pair<const char*, QString>> boxes = {
+            {"CBHeadSD", "Start Date "},
+            {"CBHeadST", "Start Time"},
+            {"CBHeadFD", "Finish Date "},
+            {"CBHeadFT", "Finish Time"},
+            {"CBHeadUnits", "Units and  Addresses"},
+            {"CBBodyTime", "Time"},
+            {"CBBodySet", "Set Value"},
+            {"CBBodyRead", "Read Value"},
+            {"CBBodyTotalizer", "Totalizer"},
+        };
+        for (const auto& [name, caption] : boxes) {
+            QCOMPARE(text(name), caption);
+            QVERIFY2(check(name)->isChecked(), name);
+        }
+        QVERIFY(!check("CBBodyRead")->isEnabled());
+
+        auto* units = d.findChild<QComboBox*>("CBBodyUnits");
+        QCOMPARE(units->count(), 4);
+        const QStringList unitNames = {"Flow or Pressure", "k*Flow or Pressure", "%", "Volts"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(units->itemText(i), unitNames[i]);
+        QCOMPARE(units->currentIndex(), 0);
+        QVERIFY(!units->isEditable());
+    }
+
+    // "Now" moves the start to the clock's time; a finish before it follows.
+    // "Now" moves the start to the clock's time, in whole seconds as the
+    // pickers show it; a finish before it follows.
+    void nowPullsAnEarlierFinish_data() {
+        QTest::addColumn<QDateTime>("finish");
+        QTest::addColumn<QDateTime>("finishAfterNow");
+        const QDateTime now(QDate(2024, 3, 5), QTime(9, 30, 15));
+        QTest::newRow("initial finish in the past") << QDateTime() << now;
+        QTest::newRow("finish one second before now") << now.addSecs(-1) << now;
+        QTest::newRow("finish in the same second") << now << now;
+        QTest::newRow("later finish stays") << now.addSecs(300) << now.addSecs(300);
+    }
+
+    void nowPullsAnEarlierFinish() {
+        QFETCH(QDateTime, finish);
+        QFETCH(QDateTime, finishAfterNow);
+        Program p;
+        DumpDialog& d = p.dialog();
+        p.clock.at = QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15, 678));
+        if (finish.isValid()) {
+            d.finishDateEdit->setDate(finish.date());
+            d.finishTimeEdit->setTime(finish.time());
+        }
+        d.nowButton->click();
+        QCOMPARE(d.startAt(), QDateTime(QDate(2024, 3, 5), QTime(9, 30, 15)));
+        QCOMPARE(d.finishAt(), finishAfterNow);
+    }
+
+    void startChangesCheckTheFinishButFinishChangesDoNot() {
+        Program p;
+        DumpDialog& d = p.dialog();
+        // A start time after the finish moves the finish along.
+        d.startTimeEdit->setTime(QTime(14, 0, 0));
+        QCOMPARE(d.finishAt(), QDateTime(DumpDialog::InitialDate, QTime(14, 0, 0)));
+        d.startDateEdit->setDate(DumpDialog::InitialDate.addDays(2));
+        QCOMPARE(d.finishAt(), QDateTime(DumpDialog::InitialDate.addDays(2), QTime(14, 0, 0)));
+        // A finish set before the start is accepted as it is.
+        d.finishDateEdit->setDate(DumpDialog::InitialDate);
+        QCOMPARE(d.finishAt(), QDateTime(DumpDialog::InitialDate, QTime(14, 0, 0)));
+        QVERIFY(d.finishAt() < d.startAt());
+    }
+
+    void browseAsksForATextFile() {
+        Program p;
+        DumpDialog& d = p.dialog();
+        p.chooser.saveAnswers << QStringLiteral("/tmp/run-17.txt");
+        d.browseButton->click();
+        QCOMPARE(p.chooser.asked,
+                 QStringList{QStringLiteral("save:Save As:Text File|*.txt|All Files|*:txt")});
+        QCOMPARE(d.fileNameEdit->text(), QStringLiteral("/tmp/run-17.txt"));
+        // Cancelled: the name stays.
+        d.browseButton->click();
+        QCOMPARE(d.fileNameEdit->text(), QStringLiteral("/tmp/run-17.txt"));
+    }
+
+    void cancelChangesNothingButTheControlsKeepTheirValues() {
+        Program p;
+        p.confirm(
+            [](DumpDialog& d) {
+                d.enableCheck->setChecked(true);
+                d.intervalSpin->setValue(42);
+            },
+            false);
+        QVERIFY(!p.main().dumpTimer()->isActive());
+        QCOMPARE(p.status(), QStringLiteral("Dump File Disabled"));
+        QVERIFY(!QFileInfo::exists(p.defaultFile()));
+        QVERIFY(p.dialog().enableCheck->isChecked());
+        QCOMPARE(p.dialog().intervalSpin->value(), 42);
+    }
+
+    // Enabled with the dialog's first dates: the header, and no line ever.
+    void initialDatesGiveTheHeaderOnly() {
+        Program p;
+        p.confirm([](DumpDialog& d) { d.enableCheck->setChecked(true); });
+        QVERIFY(p.main().dumpTimer()->isActive());
+        QCOMPARE(p.main().dumpTimer()->interval(), 1000);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+        const DumpTextForms forms;
+        const QByteArray header =
+            Banner + "Start Date=" + forms.date(DumpDialog::InitialDate).toLatin1() + "\r\n" +
+            "Start Time=" + forms.time(QTime(12, 0, 0)).toLatin1() + "\r\n" +
+            "Finish Date=" + forms.date(DumpDialog::InitialDate).toLatin1() + "\r\n" +
+            "Finish Time=" + forms.time(QTime(13, 0, 0)).toLatin1() + "\r\n" +
+            "\r\nMBAddr: \t\r\nGas   :\t\r\nTime [s]\t\r\n";
+        QCOMPARE(readFileBytes(p.defaultFile()), header);
+        p.main().writeDumpLine();
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+        QCOMPARE(readFileBytes(p.defaultFile()), header);
+        QVERIFY(p.prompts.shown.isEmpty());
+    }
+
+    // Ticks at a time inside, at and around the bounds.
+    void ticksWriteOnlyInsideTheWindow_data() {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("finish");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("inside") << Start << Finish << Start.addSecs(1) << true;
+        QTest::newRow("at the start instant") << Start << Finish << Start << false;
+        QTest::newRow("within 1 ms of the start") << Start << Finish << Start.addMSecs(1) << false;
+        QTest::newRow("before the start") << Start << Finish << Start.addSecs(-5) << false;
+        QTest::newRow("after the finish") << Start << Finish << Finish.addSecs(1) << false;
+        QTest::newRow("finish set before the start")
+            << Finish << Start << Start.addSecs(1800) << false;
+    }
+
+    void ticksWriteOnlyInsideTheWindow() {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, finish);
+        QFETCH(QDateTime, now);
+        QFETCH(bool, written);
+        Program p;
+        const QString name = p.folder.filePath("ticks.txt");
+        p.enable(start, finish, name);
+        // The dialog keeps what it was given: a finish before the start too.
+        QCOMPARE(p.main().dumpSettings().StartAt, start);
+        QCOMPARE(p.main().dumpSettings().FinishAt, finish);
+        const QByteArray header = readFileBytes(name);
+        QVERIFY(header.startsWith(Banner));
+
+        p.clock.at = now;
+        p.main().writeDumpLine();
+        if (written) {
+            QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+            QCOMPARE(readFileBytes(name),
+                     header + DumpTextForms().time(now.time()).toLatin1() + "\t\r\n");
+        } else {
+            QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+            QCOMPARE(readFileBytes(name), header);
+        }
+        // Leaving the window again: back to "Dump File Enabled", the timer on.
+        p.clock.at = finish.addDays(1);
+        p.main().writeDumpLine();
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+        QVERIFY(p.main().dumpTimer()->isActive());
+    }
+
+    // The line holds the windows' values in list order.
+    void lineHoldsEveryWindowInOrder() {
+        Program p;
+        ControllerWindow* first = p.addWindow(3);
+        first->Config.setSetpoint(500);
+        first->ConfigValid = true;
+        first->Readings.MeasuredValue = 4870;
+        first->ReadingsValid = true;
+        ControllerWindow* second = p.addWindow(1);
+        second->Config.setRangeIndex(6);
+        const QString name = p.folder.filePath("two.txt");
+        p.enable(Start, Finish, name);
+        QVERIFY(readFileBytes(name).endsWith("MBAddr: \t\t\t3 10 NmL/min\t\t\t1 1 NL/min\t\r\n"
+                                             "Gas   :\t\t\t\tN2\t\t\t\tN2\t\r\n"
+                                             "Time [s]\tSet [NmL/min]\tRead [NmL/min]\tTot [NmL]\t"
+                                             "Set [NL/min]\tRead [NL/min]\tTot [NL]\t\r\n"));
+        p.clock.at = Start.addSecs(90);
+        p.main().writeDumpLine();
+        QVERIFY(readFileBytes(name).endsWith(
+            DumpTextForms().time(p.clock.at.time()).toLatin1() +
+            "\t5.00\t\t4.87\t\t    0.0\t\t----\t\t----\t\t-------\t\t\r\n"));
+    }
+
+    void confirmingDisabledStopsAndLeavesTheFile() {
+        Program p;
+        p.enable(Start, Finish, p.defaultFile());
+        p.clock.at = Start.addSecs(1);
+        p.main().writeDumpLine();
+        const QByteArray written = readFileBytes(p.defaultFile());
+        p.confirm([](DumpDialog& d) {
+            d.enableCheck->setChecked(false);
+            d.intervalSpin->setValue(600);
+        });
+        QVERIFY(!p.main().dumpTimer()->isActive());
+        QCOMPARE(p.main().dumpTimer()->interval(), 600 * 1000);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Disabled"));
+        QCOMPARE(readFileBytes(p.defaultFile()), written);
+    }
+
+    void confirmingTwiceLeavesOnlyTheSecondHeader() {
+        Program p;
+        p.enable(Start, Finish, p.defaultFile());
+        p.clock.at = Start.addSecs(1);
+        p.main().writeDumpLine();
+        p.confirm([](DumpDialog& d) {
+            d.headUnitsCheck->setChecked(false);
+            d.intervalSpin->setValue(600);
+        });
+        QVERIFY(p.main().dumpTimer()->isActive());
+        QCOMPARE(p.main().dumpTimer()->interval(), 600 * 1000);
+        const QByteArray file = readFileBytes(p.defaultFile());
+        QVERIFY(file.startsWith(Banner));
+        QCOMPARE(file.count(Banner), 1);
+        QVERIFY(file.endsWith("\r\n\r\n")); // no column lines, no data line
+        QVERIFY(!file.contains("MBAddr"));
+    }
+
+    // A file in a missing folder: the box on confirming and on each tick
+    // inside the window; the dump stays enabled and, once the folder is
+    // there, writes the header it owes and the line.
+    void missingFolderIsReportedAndTriedAgain() {
+        Program p;
+        const QString folder = p.folder.filePath("stick");
+        const QString name = folder + QStringLiteral("/dump.txt");
+        p.enable(Start, Finish, name);
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
+        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Error !!!"));
+        QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Cannot open file:") + name);
+        QVERIFY(p.main().dumpTimer()->isActive());
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+
+        p.clock.at = Start.addSecs(-1); // outside: no box
+        p.main().writeDumpLine();
+        QCOMPARE(p.prompts.shown.size(), 1);
+        p.clock.at = Start.addSecs(1);
+        p.main().writeDumpLine();
+        p.clock.at = Start.addSecs(2);
+        p.main().writeDumpLine();
+        QCOMPARE(p.prompts.shown.size(), 3);
+        QCOMPARE(p.prompts.shown[2].text, QStringLiteral("Cannot open file:") + name);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+
+        // The header comes first, then the line; later lines follow it.
+        QVERIFY(QDir().mkpath(folder));
+        p.clock.at = Start.addSecs(3);
+        p.main().writeDumpLine();
+        p.clock.at = Start.addSecs(4);
+        p.main().writeDumpLine();
+        QCOMPARE(p.prompts.shown.size(), 3);
+        const DumpTextForms forms;
+        const QByteArray file = readFileBytes(name);
+        QVERIFY(file.startsWith(Banner));
+        QCOMPARE(file.count(Banner), 1);
+        QVERIFY(file.endsWith("Time [s]\t\r\n" + forms.time(Start.addSecs(3).time()).toLatin1() +
+                              "\t\r\n" + forms.time(Start.addSecs(4).time()).toLatin1() +
+                              "\t\r\n"));
+    }
+
+    void failedWriteIsReportedNotCounted() {
+        if (!QFileInfo::exists("/dev/full"))
+            QSKIP("no /dev/full on this system");
+        Program p;
+        p.enable(Start, Finish, QStringLiteral("/dev/full"));
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Error !!!"));
+        QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Unable to write to /dev/full"));
+        p.clock.at = Start.addSecs(1);
+        p.main().writeDumpLine();
+        QCOMPARE(p.prompts.shown.size(), 2);
+        QCOMPARE(p.prompts.shown[1].text, QStringLiteral("Unable to write to /dev/full"));
+    }
+
+    // The real timer at 1 s under a box that stays open 3.5 s: the ticks
+    // under the box show nothing and write nothing; the next tick after it
+    // tries again.
+    void neverTwoBoxesAtOnce() {
+        Program p;
+        ModalPrompts modal;
+        const QString folder = p.folder.filePath("stick");
+        const QString name = folder + QStringLiteral("/dump.txt");
+        p.clock.at = Start.addSecs(1);
+        int ticksUnderBox = 0;
+        QObject::connect(p.main().dumpTimer(), &QTimer::timeout, [&] {
+            if (modal.open > 0)
+                ++ticksUnderBox;
+        });
+        // The folder appears while the second box is open.
+        modal.whileOpen = [&](int box) {
+            if (box == 2)
+                QDir().mkpath(folder);
+        };
+        bool writtenUnderBox = false;
+        modal.beforeClose = [&](int) {
+            writtenUnderBox = writtenUnderBox || QFileInfo::exists(name);
+        };
+
+        p.enable(Start, Finish, name); // the first box, opened on confirming
+        QCOMPARE(modal.shown.size(), 1);
+        QVERIFY(ticksUnderBox >= 1);
+        // The next tick after it shows the second box; the tick after that
+        // writes.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), 20000);
+        QCOMPARE(modal.shown.size(), 2);
+        QCOMPARE(modal.maxOpen, 1);
+        QVERIFY(!writtenUnderBox);
+        QVERIFY(ticksUnderBox >= 2);
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestDumpCommands)
+#include "test_dump_commands.moc"
