@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include "cli/json_line.h"
+#include "device/address_scan.h"
 #include "device/controller_config.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
@@ -137,47 +138,44 @@ QString percentText(double value, int decimals) {
     return QString::asprintf("%.*f %%", decimals, value);
 }
 
-QString serialText(uint16_t serial) {
-    return QString::asprintf("TRZx%.4d", serial);
-}
-
 // ---- scan and identify ------------------------------------------------------
 
 struct Identified {
     const char* outcome;
-    QString line; // the search dialog's wording; empty when nothing usable came
-    bool addable = false;
+    QString line;          // the search's line; empty when nothing usable came
     bool answered = false; // a model or an unknown device
 };
 
 Identified describe(const IdentifyResult& r, uint8_t address) {
-    const QString at = QString::number(address);
+    const QString line = scanResultFor(r, address).line;
     switch (r.outcome) {
     case IdentifyResult::ModelQVT1TRZb:
-        return {"QVT1TRZb", "QVT1TRZb at address:" + at + ", SN:" + serialText(r.SerialNumber),
-                true, true};
+        return {"QVT1TRZb", line, true};
     case IdentifyResult::ModelQVT1TRZc2:
-        return {"QVT1TRZc2", "QVT1TRZc2 at address:" + at + ", SN:" + serialText(r.SerialNumber),
-                true, true};
+        return {"QVT1TRZc2", line, true};
     case IdentifyResult::UnknownDevice:
-        return {"unknown", "Unknown device at address:" + at, false, true};
+        return {"unknown", line, true};
     case IdentifyResult::ShortReply:
-        return {"receive error", "Receive Error at address:" + at, false, false};
+        return {"receive error", line, false};
     default:
-        return {"no reply", QString(), false, false};
+        return {"no reply", line, false};
     }
 }
 
 // Probes each address with the identification and the search's 100 ms
-// time-out (or the one given); lists what answered, in address order.
+// time-out (or the one given); lists what answered, in address order, with
+// the lines the program's search lists.
 void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
     link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : SerialPort::SearchReadTotalTimeoutMs);
     for (int a = first; a <= last && !stopRequested; ++a) {
-        const Identified id = describe(identifyController(link, uint8_t(a)), uint8_t(a));
-        if (id.line.isEmpty())
+        const AddressScanResult found = scanAddress(link, uint8_t(a));
+        if (!found.listed())
             continue;
-        out.result(JsonLine().add("address", a).add("line", id.line).add("addable", id.addable),
-                   id.line);
+        out.result(JsonLine()
+                       .add("address", a)
+                       .add("line", found.line)
+                       .add("addable", found.addableAddress != 0),
+                   found.line);
     }
 }
 
@@ -189,7 +187,7 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
     if (id.answered) {
         json.add("model_code", int(r.Identity.ModelCode))
             .add("serial", int(r.SerialNumber))
-            .add("serial_text", serialText(r.SerialNumber))
+            .add("serial_text", serialNumberText(r.SerialNumber))
             .add("running", r.Identity.Running);
         out.result(json, QStringLiteral("%1 (model code %2, %3)")
                              .arg(id.line)
