@@ -9,7 +9,6 @@ bool featureBuilt(Command command) {
     case Command::SaveWorkspace:
     case Command::SaveWorkspaceAs:
     case Command::DumpSettings:
-    case Command::FindControllers:
         return false;
     default:
         return true;

@@ -270,9 +270,8 @@ void MainWindow::newWorkspace() {
     removeAllControllers();
 }
 
-// The workspace file, the search and the dump plug in at their handlers
-// below. Until a feature is built its commands stay disabled
-// (command_states.cpp), so these are never reached from a menu.
+// The workspace file and the dump plug in at their handlers below. Until a feature is built its
+// commands stay disabled (command_states.cpp), so these are never reached from a menu.
 
 void MainWindow::openWorkspace() {}
 
@@ -286,12 +285,16 @@ void MainWindow::exitProgram() {
     close();
 }
 
+bool MainWindow::warnIfWorkspaceFull() {
+    if (m_controllerWindows.size() < MaxControllers)
+        return false;
+    prompts().message(WarningTitle, QStringLiteral("Maximum number of Controllers (10) exceeded."));
+    return true;
+}
+
 void MainWindow::addController() {
-    if (m_controllerWindows.size() >= MaxControllers) {
-        prompts().message(WarningTitle,
-                          QStringLiteral("Maximum number of Controllers (10) exceeded."));
+    if (warnIfWorkspaceFull())
         return;
-    }
     // The configuration dialog with the default block and the address it
     // last held; nothing is created after Cancel.
     if (!m_windows.configDialog)
@@ -317,8 +320,6 @@ void MainWindow::deleteActiveController() {
         w->close();
     updateCommandStates();
 }
-
-void MainWindow::findControllers() {}
 
 void MainWindow::toggleConnectToTarget() {
     onActiveWindow(

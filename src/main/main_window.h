@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 
 class ControllerWindow;
@@ -28,8 +29,9 @@ struct ProgramWindows;
 // controller windows and the commands that reach them), main_menus.cpp (menus
 // and tool bars), command_states.* (which commands are enabled),
 // window_arrangement.* (tile and arrange geometry) and port_commands.cpp (the
-// serial port commands). The workspace file, the search and the dump each
-// plug in through their own command handlers below.
+// serial port commands), search_command.cpp (finding the controllers on the
+// line). The workspace file and the dump each plug in through their own
+// command handlers below.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -139,6 +141,12 @@ private:
     // up once after the menus and tool bars exist.
     void collectCommandControls();
     QAction* action(const char* name) const;
+
+    // True, after telling the operator, when the workspace already holds
+    // MaxControllers windows.
+    bool warnIfWorkspaceFull();
+    // search_command.cpp: a window for a controller the search found.
+    bool addFoundController(uint8_t address);
 
     // Runs op on the active controller window, if there is one.
     template <typename Op> void onActiveWindow(Op op);

@@ -3,6 +3,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/controller_config_dialog.h"
 #include "dialogs/help_window.h"
+#include "dialogs/search_dialog.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/serial_port_dialog.h"
 #include "main/main_window.h"
@@ -18,6 +19,7 @@ std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows) {
     windows.configDialog = new ControllerConfigDialog(owner);
     windows.serialPortDialog = new SerialPortDialog(owner);
     windows.aboutDialog = new AboutDialog(owner);
+    windows.searchDialog = new SearchDialog(owner);
     windows.helpWindow = new HelpWindow(owner);
     // Creates its own Step Parameters dialog.
     windows.sequenceDialog = new SequenceDialog(owner);

@@ -4,6 +4,7 @@
 
 class AboutDialog;
 class ControllerConfigDialog;
+class SearchDialog;
 class SequenceDialog;
 class SerialPortDialog;
 class HelpWindow;
@@ -22,7 +23,7 @@ struct ProgramWindows {
     ControllerConfigDialog* configDialog = nullptr; // "Configure Controller Parameters"
     SerialPortDialog* serialPortDialog = nullptr;   // "Serial Port Parameters"
     AboutDialog* aboutDialog = nullptr;
-    // The search dialog ("Find Active Controllers") comes here.
+    SearchDialog* searchDialog = nullptr; // "Find Active Controllers"
     HelpWindow* helpWindow = nullptr;
     // The dump settings dialog (it reads ProgramFolder) comes here.
     SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog

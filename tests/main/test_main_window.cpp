@@ -131,9 +131,8 @@ const QStringList AlwaysEnabled{"FileOpenItem",      "SBLoad",
 // Controls the enabling rules govern.
 // Commands whose feature this build does not have yet: disabled whatever the
 // state, so that none of them does nothing when clicked.
-const QStringList NotYetBuilt{"FileOpenItem",   "SBLoad",         "FileSaveItem",
-                              "SBSave",         "FileSaveAsItem", "DumpFileSettings1",
-                              "SearchNetwork1", "SBSearch"};
+const QStringList NotYetBuilt{"FileOpenItem", "SBLoad",         "FileSaveItem",
+                              "SBSave",       "FileSaveAsItem", "DumpFileSettings1"};
 
 const QStringList Governed{"FileNewItem",
                            "FileSaveItem",
