@@ -1,6 +1,7 @@
 #include "cli/cli_app.h"
 
 #include "cli/json_line.h"
+#include "device/address_scan.h"
 #include "device/controller_config.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
@@ -137,10 +138,6 @@ QString percentText(double value, int decimals) {
     return QString::asprintf("%.*f %%", decimals, value);
 }
 
-QString serialText(uint16_t serial) {
-    return QString::asprintf("TRZx%.4d", serial);
-}
-
 // ---- scan and identify ------------------------------------------------------
 
 struct Identified {
@@ -161,21 +158,21 @@ Identified describeFailure(RequestOutcome failure, const QString& at) {
     return {reason, "No valid reply at address:" + at + " (" + reason + ")", false, false, reason};
 }
 
+// The search's own line for every outcome it lists (address_scan.h).
 Identified describe(const IdentifyResult& r, uint8_t address) {
-    const QString at = QString::number(address);
+    const AddressScanResult listed = scanResultFor(r, address);
+    const bool addable = listed.addableAddress != 0;
     switch (r.outcome) {
     case IdentifyResult::ModelQVT1TRZb:
-        return {"QVT1TRZb", "QVT1TRZb at address:" + at + ", SN:" + serialText(r.SerialNumber),
-                true, true};
+        return {"QVT1TRZb", listed.line, addable, true};
     case IdentifyResult::ModelQVT1TRZc2:
-        return {"QVT1TRZc2", "QVT1TRZc2 at address:" + at + ", SN:" + serialText(r.SerialNumber),
-                true, true};
+        return {"QVT1TRZc2", listed.line, addable, true};
     case IdentifyResult::UnknownDevice:
-        return {"unknown", "Unknown device at address:" + at, false, true};
+        return {"unknown", listed.line, addable, true};
     case IdentifyResult::ShortReply:
-        return {"receive error", "Receive Error at address:" + at, false, false};
+        return {"receive error", listed.line, addable, false};
     default:
-        return describeFailure(r.failure, at);
+        return describeFailure(r.failure, QString::number(address));
     }
 }
 
@@ -186,19 +183,21 @@ void nothingAnswered(const Output& out, int first, int last) {
 }
 
 // Probes each address with the identification and the search's 100 ms
-// time-out (or the one given); lists what answered, in address order.
+// time-out (or the one given); lists what answered, in address order, with
+// the lines the program's search lists.
 void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeoutMs) {
     link.setReadTotalTimeoutConstant(timeoutMs ? timeoutMs : SerialPort::SearchReadTotalTimeoutMs);
     int probed = 0; // the last address probed (a stop can end the scan early)
     int listed = 0;
     for (int a = first; a <= last && !stopRequested; ++a) {
         probed = a;
-        const Identified id = describe(identifyController(link, uint8_t(a)), uint8_t(a));
+        const AddressScanResult found = scanAddress(link, uint8_t(a));
+        const Identified id = describe(found.identification, uint8_t(a));
         if (id.line.isEmpty())
             continue;
         ++listed;
         JsonLine json;
-        json.add("address", a).add("line", id.line).add("addable", id.addable);
+        json.add("address", a).add("line", id.line).add("addable", found.addableAddress != 0);
         if (!id.error.isEmpty())
             json.add("error", id.error);
         out.result(json, id.line);
@@ -215,7 +214,7 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
     if (id.answered) {
         json.add("model_code", int(r.Identity.ModelCode))
             .add("serial", int(r.SerialNumber))
-            .add("serial_text", serialText(r.SerialNumber))
+            .add("serial_text", serialNumberText(r.SerialNumber))
             .add("running", r.Identity.Running);
         out.result(json, QStringLiteral("%1 (model code %2, %3)")
                              .arg(id.line)

@@ -1,18 +1,5 @@
 #include "main/command_states.h"
 
-namespace {
-// Commands whose feature this build does not have yet. They stay disabled
-// whatever the state, so that no menu item or tool button does nothing.
-bool featureBuilt(Command command) {
-    switch (command) {
-    case Command::FindControllers:
-        return false;
-    default:
-        return true;
-    }
-}
-} // namespace
-
 const QList<Command>& governedCommands() {
     static const QList<Command> all = {
         Command::NewWorkspace,      Command::OpenWorkspace,
@@ -31,8 +18,6 @@ const QList<Command>& governedCommands() {
 }
 
 bool commandEnabled(Command command, const ProgramState& s) {
-    if (!featureBuilt(command))
-        return false;
     switch (command) {
     case Command::NewWorkspace:
     case Command::SaveWorkspace:

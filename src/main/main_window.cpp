@@ -277,11 +277,20 @@ void MainWindow::exitProgram() {
     close();
 }
 
+bool MainWindow::warnIfWorkspaceFull() {
+    if (m_controllerWindows.size() < MaxControllers)
+        return false;
+    showWorkspaceFullWarning();
+    return true;
+}
+
+void MainWindow::showWorkspaceFullWarning() {
+    prompts().message(WarningTitle, QStringLiteral("Maximum number of Controllers (10) exceeded."));
+}
+
 void MainWindow::addController() {
-    if (m_controllerWindows.size() >= MaxControllers) {
-        warnTooManyControllers();
+    if (warnIfWorkspaceFull())
         return;
-    }
     // The configuration dialog with the default block and the address it
     // last held; nothing is created after Cancel.
     if (!m_windows.configDialog)
@@ -293,10 +302,6 @@ void MainWindow::addController() {
     w->Config = added->Config;
     w->ModbusAddress = added->ModbusAddress;
     w->refreshDisplay();
-}
-
-void MainWindow::warnTooManyControllers() {
-    prompts().message(WarningTitle, QStringLiteral("Maximum number of Controllers (10) exceeded."));
 }
 
 ControllerWindow* MainWindow::newControllerWindow() {
@@ -311,8 +316,6 @@ void MainWindow::deleteActiveController() {
         w->close();
     updateCommandStates();
 }
-
-void MainWindow::findControllers() {}
 
 void MainWindow::toggleConnectToTarget() {
     onActiveWindow(

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
 
 class ControllerWindow;
@@ -30,9 +31,9 @@ struct ProgramWindows;
 // controller windows and the commands that reach them), main_menus.cpp (menus
 // and tool bars), command_states.* (which commands are enabled),
 // window_arrangement.* (tile and arrange geometry), port_commands.cpp (the
-// serial port commands), workspace_commands.cpp (the workspace file) and
-// dump_commands.cpp (the dump). The search plugs in through its own command
-// handler below.
+// serial port commands), workspace_commands.cpp (the workspace file),
+// search_command.cpp (finding the controllers on the line) and
+// dump_commands.cpp (the dump).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -168,10 +169,17 @@ private:
     void collectCommandControls();
     QAction* action(const char* name) const;
 
+    // True, after telling the operator, when the workspace already holds
+    // MaxControllers windows.
+    bool warnIfWorkspaceFull();
+    // "Maximum number of Controllers (10) exceeded."
+    void showWorkspaceFullWarning();
+    // search_command.cpp: a window for a controller the search found.
+    bool addFoundController(uint8_t address);
+
     // Runs op on the active controller window, if there is one.
     template <typename Op> void onActiveWindow(Op op);
     void removeFromList(ControllerWindow* w);
-    void warnTooManyControllers();
 
     // dump_commands.cpp
     void setUpDump();

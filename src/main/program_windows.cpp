@@ -4,6 +4,7 @@
 #include "dialogs/controller_config_dialog.h"
 #include "dialogs/dump_dialog.h"
 #include "dialogs/help_window.h"
+#include "dialogs/search_dialog.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/serial_port_dialog.h"
 #include "main/main_window.h"
@@ -19,6 +20,7 @@ std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows) {
     windows.configDialog = new ControllerConfigDialog(owner);
     windows.serialPortDialog = new SerialPortDialog(owner);
     windows.aboutDialog = new AboutDialog(owner);
+    windows.searchDialog = new SearchDialog(owner);
     windows.helpWindow = new HelpWindow(owner);
     // Its file name starts as ProgramFolder followed by "dump.txt".
     windows.dumpDialog = new DumpDialog(owner);

@@ -5,6 +5,7 @@
 class AboutDialog;
 class ControllerConfigDialog;
 class DumpDialog;
+class SearchDialog;
 class SequenceDialog;
 class SerialPortDialog;
 class HelpWindow;
@@ -23,7 +24,7 @@ struct ProgramWindows {
     ControllerConfigDialog* configDialog = nullptr; // "Configure Controller Parameters"
     SerialPortDialog* serialPortDialog = nullptr;   // "Serial Port Parameters"
     AboutDialog* aboutDialog = nullptr;
-    // The search dialog ("Find Active Controllers") comes here.
+    SearchDialog* searchDialog = nullptr; // "Find Active Controllers"
     HelpWindow* helpWindow = nullptr;
     DumpDialog* dumpDialog = nullptr;         // "Dump to file settings", reads ProgramFolder
     SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog

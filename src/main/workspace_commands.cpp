@@ -121,7 +121,7 @@ void MainWindow::loadWorkspaceFrom(const QString& fileName) {
         w->refreshDisplay();
     }
     if (workspace.controllersLeftOut > 0)
-        warnTooManyControllers();
+        showWorkspaceFullWarning();
 
     // The port box and the windows' titles follow the link's port name even
     // when reopening under the new name fails (the name is taken first). A

@@ -25,10 +25,17 @@ void SimBridge::deafTo(uint8_t address, uint8_t function) {
     m_deaf.insert({address, function});
 }
 
+void SimBridge::onRequest(std::function<void(const Request&)> hook) {
+    std::lock_guard<std::mutex> log(m_logMutex);
+    m_hook = std::move(hook);
+}
+
 PtyAnswer SimBridge::answer(const std::vector<uint8_t>& request) {
     {
         std::lock_guard<std::mutex> log(m_logMutex);
         m_log.push_back({request, std::chrono::steady_clock::now()});
+        if (m_hook)
+            m_hook(m_log.back());
     }
     auto guard = lock();
     if (request.size() >= 2 && m_deaf.count({request[0], request[1]}))
@@ -55,6 +62,15 @@ std::vector<int> SimBridge::functionsFrom(size_t from) const {
     for (size_t i = from; i < m_log.size(); ++i)
         functions.push_back(m_log[i].function());
     return functions;
+}
+
+std::vector<int> SimBridge::addressesOf(int function, size_t from) const {
+    std::lock_guard<std::mutex> log(m_logMutex);
+    std::vector<int> addresses;
+    for (size_t i = from; i < m_log.size(); ++i)
+        if (m_log[i].function() == function)
+            addresses.push_back(m_log[i].address());
+    return addresses;
 }
 
 bool SimBridge::waitForRequests(size_t n, std::chrono::milliseconds timeout) const {

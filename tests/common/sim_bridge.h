@@ -40,15 +40,23 @@ public:
     size_t requestCount() const;
     // Function codes of the requests from index `from` on.
     std::vector<int> functionsFrom(size_t from) const;
+    // Addresses of the requests of one function from index `from` on.
+    std::vector<int> addressesOf(int function, size_t from = 0) const;
     // Waits until at least n requests arrived.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
     void hangUp() { m_peer.hangUp(); }
+    // Runs on the line's thread for each request as it arrives, before it is
+    // answered: the program is then inside that transaction, so whatever the
+    // hook posts to the program's thread is delivered after it. An empty
+    // hook removes it.
+    void onRequest(std::function<void(const Request&)> hook);
 
 private:
     PtyAnswer answer(const std::vector<uint8_t>& request);
 
     mutable std::mutex m_logMutex;
     std::vector<Request> m_log;
+    std::function<void(const Request&)> m_hook;
     std::set<std::pair<uint8_t, uint8_t>> m_deaf;
     PtyResponder m_peer;
 };

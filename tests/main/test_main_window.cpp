@@ -135,10 +135,6 @@ const QStringList AlwaysEnabled{"FileOpenItem",      "SBLoad",
                                 "CBSelectCom"};
 
 // Controls the enabling rules govern.
-// Commands whose feature this build does not have yet: disabled whatever the
-// state, so that none of them does nothing when clicked.
-const QStringList NotYetBuilt{"SearchNetwork1", "SBSearch"};
-
 const QStringList Governed{"FileNewItem",
                            "FileSaveItem",
                            "FileSaveAsItem",
@@ -352,10 +348,9 @@ private slots:
             p.addWindow()->TargetConnected = activeConnected;
         p.main().updateCommandStates();
         for (const QString& name : Governed)
-            QVERIFY2(p.enabled(name) == (enabled.contains(name) && !NotYetBuilt.contains(name)),
-                     qPrintable(name));
+            QVERIFY2(p.enabled(name) == enabled.contains(name), qPrintable(name));
         for (const QString& name : AlwaysEnabled)
-            QVERIFY2(p.enabled(name) == !NotYetBuilt.contains(name), qPrintable(name));
+            QVERIFY2(p.enabled(name), qPrintable(name));
     }
 
     void timerAndMenuOpeningApplyTheRules() {

@@ -64,16 +64,6 @@ struct Program {
     }
 };
 
-// Addresses of the requests of one function from index `from` on.
-std::vector<int> addressesOf(const SimBridge& sim, int function, size_t from = 0) {
-    std::vector<int> addresses;
-    const auto log = sim.requests();
-    for (size_t i = from; i < log.size(); ++i)
-        if (log[i].function() == function)
-            addresses.push_back(log[i].address());
-    return addresses;
-}
-
 } // namespace
 
 class TestWorkspaceCommands : public QObject {
@@ -206,7 +196,7 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
     QVERIFY(!windows[1]->TargetConnected);
     const size_t before = p.sim.requestCount();
     p.main().runAllControllers();
-    QCOMPARE(addressesOf(p.sim, 66, before), (std::vector<int>{1, 3}));
+    QCOMPARE(p.sim.addressesOf(66, before), (std::vector<int>{1, 3}));
     {
         auto guard = p.sim.lock();
         QVERIFY(p.sim.line.controller(1)->running());
@@ -215,7 +205,7 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
     }
     const size_t afterRun = p.sim.requestCount();
     p.main().stopAllControllers();
-    QCOMPARE(addressesOf(p.sim, 66, afterRun), (std::vector<int>{1, 3}));
+    QCOMPARE(p.sim.addressesOf(66, afterRun), (std::vector<int>{1, 3}));
     auto guard = p.sim.lock();
     QVERIFY(!p.sim.line.controller(1)->running());
     QVERIFY(!p.sim.line.controller(3)->running());
@@ -246,7 +236,7 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->TargetConnected);
     QCOMPARE(a->Config.GasName(), QStringLiteral("He"));
-    QCOMPARE(addressesOf(p.sim, 3, before), std::vector<int>{1});
+    QCOMPARE(p.sim.addressesOf(3, before), std::vector<int>{1});
 }
 
 void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
@@ -266,7 +256,7 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     QVERIFY(a->ConfigValid);
     QCOMPARE(a->connectAction, ConnectAction::Send);
     QCOMPARE(b->connectAction, ConnectAction::Load);
-    QCOMPARE(addressesOf(p.sim, 16, before), std::vector<int>{1});
+    QCOMPARE(p.sim.addressesOf(16, before), std::vector<int>{1});
     auto guard = p.sim.lock();
     QCOMPARE(p.sim.line.controller(1)->config().GasName(), QStringLiteral("O2"));
 }

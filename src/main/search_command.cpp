@@ -1,0 +1,43 @@
+#include "main/main_window.h"
+
+#include "controller/controller_window.h"
+#include "dialogs/search_dialog.h"
+#include "link/modbus_link.h"
+#include "main/program_windows.h"
+
+// Find Active Controllers: the search dialog over the program's link, and
+// the controller windows it adds.
+
+void MainWindow::findControllers() {
+    SearchDialog* dialog = m_windows.searchDialog;
+    if (!dialog)
+        return;
+    dialog->attach(*m_link, [this](uint8_t address) { return addFoundController(address); });
+    // A silent address costs the search at most 100 ms; the controller
+    // windows poll with 500 ms again once the dialog is gone, however it was
+    // left.
+    struct RestoreTimeout {
+        ModbusLink& link;
+        ~RestoreTimeout() {
+            link.setReadTotalTimeoutConstant(SerialPort::DefaultReadTotalTimeoutMs);
+        }
+    } restore{*m_link};
+    m_link->setReadTotalTimeoutConstant(SerialPort::SearchReadTotalTimeoutMs);
+    dialog->exec();
+}
+
+bool MainWindow::addFoundController(uint8_t address) {
+    if (warnIfWorkspaceFull())
+        return false;
+    ControllerWindow* w = newControllerWindow();
+    w->Config = ControllerConfig::defaultBlock();
+    w->ModbusAddress = address;
+    // A LOAD that fails leaves the window with the default block and a red
+    // light; the window stays.
+    w->loadConfiguration();
+    w->refreshDisplay();
+    // The controller has just been read: connecting later loads from it
+    // again without asking.
+    w->connectAction = ConnectAction::Load;
+    return true;
+}
