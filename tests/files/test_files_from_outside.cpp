@@ -81,9 +81,8 @@ QByteArray utf16(const QByteArray& latin1, bool littleEndian) {
 // The bytes of an executable's start: NUL bytes, control characters and
 // line feeds that a text reader would rewrite.
 QByteArray binaryBytes() {
-    QByteArray bytes("\x7f"
-                     "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0",
-                     20);
+    QByteArray bytes = literalBytes("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0");
     for (int i = 0; i < 512; ++i)
         bytes += char((i * 37 + 11) % 256);
     return bytes;

@@ -209,9 +209,8 @@ private slots:
         QTest::addColumn<QString>("error"); // %1: the file's name
         QTest::addColumn<QString>("baudRate");
         QTest::newRow("binary file")
-            << QByteArray("\x7f"
-                          "ELF\x02\x01\x01\0\0\n\n\x03\0",
-                          14)
+            << literalBytes("\x7f"
+                            "ELF\x02\x01\x01\0\0\n\n\x03\0")
             << false
             << "Unable to read %1: it is not an INI file (line 1 is not a section, a key or a "
                "comment)."

@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("big-endian without mark") << big << true;
         QTest::newRow("8-bit text") << text << false;
         QTest::newRow("8-bit text with a NUL in a value")
-            << QByteArray("[General]\r\nGas Name=N\0 2\r\n", 28) << false;
+            << literalBytes("[General]\r\nGas Name=N\0 2\r\n") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("one NUL") << QByteArray(1, '\0') << false;
     }
@@ -141,7 +141,7 @@ private slots:
         QTest::newRow("empty") << QByteArray() << 0;
         QTest::newRow("text line") << QByteArray("[General]\r\nBaudrate 19200\r\n") << 2;
         QTest::newRow("NUL in a key line")
-            << QByteArray("[General]\r\nBaudrate=19\0 200\r\n", 28) << 2;
+            << literalBytes("[General]\r\nBaudrate=19\0 200\r\n") << 2;
         QTest::newRow("escape character") << QByteArray("\x1b[0m[General]\r\n") << 1;
     }
 
@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("one byte beyond the bound")
             << "large.psf" << QByteArray(IniFile::MaxFileBytes + 1, ';')
             << "it is larger than 1 MiB, more than any such file holds";
-        QTest::newRow("UTF-16") << "utf16.psf" << QByteArray("\xFF\xFE[\0A\0]\0", 8)
+        QTest::newRow("UTF-16") << "utf16.psf" << literalBytes("\xFF\xFE[\0A\0]\0")
                                 << IniFile::textProblem("\xFF\xFE");
     }
 
