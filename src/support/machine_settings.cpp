@@ -34,6 +34,12 @@ bool SystemMachineSettings::exists() const {
     return parent.childGroups().contains(QString::fromLatin1(RegistryKey), Qt::CaseInsensitive);
 }
 
+// A registry key is either there and opened, or not there: it has no
+// content of the wrong kind.
+QString SystemMachineSettings::problem() const {
+    return {};
+}
+
 QString SystemMachineSettings::value(const QString& name) const {
     if (!exists())
         return {};
