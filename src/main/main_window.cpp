@@ -97,8 +97,12 @@ void MainWindow::readMachineSettings() {
     // The general number conversions (support/decimal_text.h) always use a
     // decimal comma whatever the system locale says: nothing to switch here.
 
-    // The settings store is opened, never created.
+    // The settings store is opened, never created. A store that is there but
+    // cannot be used (a settings file that is no INI file) is named with the
+    // reason, and the program starts as without a store.
     MachineSettings& store = machineSettings();
+    if (const QString problem = store.problem(); !problem.isEmpty())
+        showGeneralError(problem);
     QString baudText;
     if (store.exists()) {
         ProgramFolder = store.value(QStringLiteral("Program Folder"));

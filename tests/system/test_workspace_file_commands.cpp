@@ -531,7 +531,7 @@ void TestWorkspaceFileCommands::fileFromTheCommandLine() {
     const QString missing = p.file("gone.qvt");
     p.main().openWorkspaceFile(missing);
     QCOMPARE(p.errors().size(), 1);
-    QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ".");
+    QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ": it does not exist.");
     QVERIFY(p.list().isEmpty());
     QVERIFY(p.main().WorkspaceFileName.isEmpty());
 }
