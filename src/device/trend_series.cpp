@@ -73,9 +73,9 @@ int TrendSeries::indexAtOrAfter(qint64 timeMs) const {
     if (timeMs - m_originMs > MaxOffsetMs)
         return size();
     const auto offset = uint32_t(timeMs - m_originMs);
-    const auto at = std::lower_bound(
-        m_points.begin(), m_points.end(), offset,
-        [](const StoredPoint& p, uint32_t wanted) { return p.offsetMs < wanted; });
+    const auto at =
+        std::lower_bound(m_points.begin(), m_points.end(), offset,
+                         [](const StoredPoint& p, uint32_t wanted) { return p.offsetMs < wanted; });
     return int(at - m_points.begin());
 }
 
@@ -194,8 +194,8 @@ QString TrendSeries::csv(qint64 fromMs, qint64 toMs) const {
     QString text = QStringLiteral("time,setpoint (%1),measured value (%1)\r\n").arg(unit);
     const int end = indexAtOrAfter(toMs + 1);
     for (int i = indexAtOrAfter(fromMs); i < end; ++i) {
-        text += QDateTime::fromMSecsSinceEpoch(timeAt(i))
-                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        text += QDateTime::fromMSecsSinceEpoch(timeAt(i)).toString(
+            QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         text += QLatin1Char(',') + valueText(i, TrendCurve::Setpoint);
         text += QLatin1Char(',') + valueText(i, TrendCurve::Measured);
         text += QStringLiteral("\r\n");

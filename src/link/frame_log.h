@@ -63,9 +63,7 @@ public:
     int size() const { return int(m_frames.size()); }
     uint64_t firstSequence() const { return m_end - uint64_t(m_frames.size()); }
     uint64_t endSequence() const { return m_end; }
-    bool holds(uint64_t sequence) const {
-        return sequence >= firstSequence() && sequence < m_end;
-    }
+    bool holds(uint64_t sequence) const { return sequence >= firstSequence() && sequence < m_end; }
     const TracedFrame& frame(uint64_t sequence) const;
 
     const std::map<uint8_t, AddressCounters>& counters() const { return m_counters; }

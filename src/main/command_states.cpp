@@ -29,7 +29,7 @@ const QList<Command>& governedCommands() {
         Command::StopController,    Command::RunController,
         Command::StopAll,           Command::RunAll,
         Command::ConnectPort,       Command::DisconnectPort,
-        Command::PortParameters,
+        Command::PortParameters,    Command::ShowActiveTrend,
     };
     return all;
 }
@@ -54,6 +54,7 @@ bool commandEnabled(Command command, const ProgramState& s) {
         return s.portOpen && s.hasActiveWindow;
     case Command::EditConfiguration:
     case Command::EditSequence:
+    case Command::ShowActiveTrend:
         return s.hasActiveWindow;
     case Command::LoadConfiguration:
     case Command::SendConfiguration:
@@ -116,6 +117,8 @@ QList<const char*> commandControlNames(Command command) {
         return {"Disconnect1", "SBComDisconnect"};
     case Command::PortParameters:
         return {"Parameters1"};
+    case Command::ShowActiveTrend:
+        return {"ActiveTrendItem"};
     }
     return {};
 }

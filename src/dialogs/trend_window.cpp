@@ -1,0 +1,410 @@
+#include "dialogs/trend_window.h"
+
+#include "controller/controller_window.h"
+#include "support/clock.h"
+#include "support/error_boundary.h"
+#include "support/file_chooser.h"
+#include "support/file_write_error.h"
+
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QScatterSeries>
+#include <QToolButton>
+#include <QValueAxis>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Zooming in stops at half a minute: a few ticks still make a line.
+constexpr qint64 ShortestSpanMs = 30 * 1000;
+// Zooming out stops at a week.
+constexpr qint64 LongestSpanMs = 7LL * 24 * 3600 * 1000;
+
+const QColor SetpointColour(0, 0, 200);
+const QColor MeasuredColour(0, 140, 0);
+
+// The chart with the mouse: the wheel zooms the time axis around the
+// pointer, a drag moves it, a double click goes back to the newest point.
+class TrendChartView : public QChartView {
+public:
+    TrendChartView(QChart* chart, TrendWindow* trend) : QChartView(chart), m_trend(trend) {
+        setRenderHint(QPainter::Antialiasing);
+        setDragMode(QGraphicsView::NoDrag);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const double steps = event->angleDelta().y() / 120.0;
+        if (steps == 0)
+            return;
+        const double at = chart()->mapToValue(event->position()).x();
+        m_trend->zoom(std::pow(0.8, steps), at);
+        event->accept();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            m_dragFrom = event->position().x();
+            m_dragging = true;
+            setCursor(Qt::ClosedHandCursor);
+            event->accept();
+            return;
+        }
+        QChartView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!m_dragging) {
+            QChartView::mouseMoveEvent(event);
+            return;
+        }
+        const double width = chart()->plotArea().width();
+        if (width > 0) {
+            const double pixels = event->position().x() - m_dragFrom;
+            const double span = double(m_trend->shownToMs() - m_trend->shownFromMs());
+            const auto byMs = qint64(-pixels / width * span);
+            if (byMs != 0) {
+                m_trend->pan(byMs);
+                m_dragFrom = event->position().x();
+            }
+        }
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_dragging && event->button() == Qt::LeftButton) {
+            m_dragging = false;
+            unsetCursor();
+            event->accept();
+            return;
+        }
+        QChartView::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        m_trend->followLatest();
+        event->accept();
+    }
+
+private:
+    TrendWindow* m_trend;
+    double m_dragFrom = 0;
+    bool m_dragging = false;
+};
+
+QString curveName(TrendCurve curve) {
+    return curve == TrendCurve::Setpoint ? QStringLiteral("Setpoint")
+                                         : QStringLiteral("Measured value");
+}
+
+} // namespace
+
+TrendWindow* TrendWindow::of(const ControllerWindow* w, const QWidget* parent) {
+    if (!w || !parent)
+        return nullptr;
+    for (TrendWindow* trend : parent->findChildren<TrendWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (trend->source() == w)
+            return trend;
+    }
+    return nullptr;
+}
+
+TrendWindow* TrendWindow::showFor(ControllerWindow* w, QWidget* parent) {
+    if (!w)
+        return nullptr;
+    TrendWindow* trend = of(w, parent);
+    if (!trend)
+        trend = new TrendWindow(w, parent);
+    trend->show();
+    trend->raise();
+    trend->activateWindow();
+    return trend;
+}
+
+TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_source(source) {
+    setObjectName(QStringLiteral("TrendWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_sourceTitle = QStringLiteral("address %1").arg(source->ModbusAddress);
+    setWindowTitle(QStringLiteral("Trend of the controller at %1").arg(m_sourceTitle));
+
+    m_chart = new QChart;
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_timeAxis = new QDateTimeAxis(m_chart);
+    m_timeAxis->setTickCount(6);
+    m_valueAxis = new QValueAxis(m_chart);
+    m_valueAxis->setLabelFormat(QStringLiteral("%.4g"));
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (TrendCurve curve : {TrendCurve::Setpoint, TrendCurve::Measured}) {
+        auto* dots = new QScatterSeries;
+        m_chart->addSeries(dots);
+        dots->attachAxis(m_timeAxis);
+        dots->attachAxis(m_valueAxis);
+        dots->setMarkerSize(5);
+        const QColor colour = curve == TrendCurve::Setpoint ? SetpointColour : MeasuredColour;
+        dots->setColor(colour);
+        dots->setBorderColor(colour);
+        for (QLegendMarker* marker : m_chart->legend()->markers(dots))
+            marker->setVisible(false);
+        m_dots[size_t(curve)] = dots;
+    }
+
+    m_view = new TrendChartView(m_chart, this);
+    m_view->setObjectName(QStringLiteral("TrendChart"));
+
+    const auto button = [this](const char* name, const QString& text, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return b;
+    };
+    m_pauseButton = button("PauseButton", QStringLiteral("Pause"),
+                           QStringLiteral("Freeze the chart (recording goes on)"));
+    m_pauseButton->setCheckable(true);
+    auto* latest = button("LatestButton", QStringLiteral("Latest"),
+                          QStringLiteral("Show the last 10 minutes and follow the newest point "
+                                         "(also a double click on the chart)"));
+    auto* csv = button("ExportCsvButton", QStringLiteral("Export CSV..."),
+                       QStringLiteral("Save the data shown as CSV"));
+    auto* png = button("SavePngButton", QStringLiteral("Save PNG..."),
+                       QStringLiteral("Save the chart as a PNG image"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("TrendStatus"));
+    m_status->setWordWrap(true);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(m_pauseButton);
+    bar->addWidget(latest);
+    bar->addWidget(csv);
+    bar->addWidget(png);
+    bar->addSpacing(12);
+    bar->addWidget(m_status, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+
+    connect(m_pauseButton, &QToolButton::toggled, this, &TrendWindow::setPaused);
+    connect(latest, &QToolButton::clicked, this, &TrendWindow::followLatest);
+    connect(csv, &QToolButton::clicked, this, [this] { guarded([this] { exportCsv(); }); });
+    connect(png, &QToolButton::clicked, this, [this] { guarded([this] { savePng(); }); });
+
+    connect(source, &ControllerWindow::polled, this, &TrendWindow::record);
+    connect(source, &ControllerWindow::pollingEnded, this, &TrendWindow::recordGap);
+    connect(source, &ControllerWindow::removed, this, &TrendWindow::sourceClosed);
+    connect(source, &QObject::destroyed, this, &TrendWindow::sourceClosed);
+
+    resize(720, 420);
+    redraw();
+}
+
+void TrendWindow::record(const TrendReading& reading) {
+    m_series.append(reading);
+    if (m_paused)
+        return;
+    if (m_follow || (reading.timeMs >= m_fromMs && reading.timeMs <= m_toMs))
+        redraw();
+    else
+        refreshStatus();
+}
+
+void TrendWindow::recordGap() {
+    m_series.appendGap(currentClock().now().toMSecsSinceEpoch());
+    if (!m_paused)
+        redraw();
+}
+
+void TrendWindow::sourceClosed() {
+    if (ControllerWindow* w = m_source.data())
+        disconnect(w, nullptr, this, nullptr);
+    m_source = nullptr;
+    setWindowTitle(
+        QStringLiteral("Trend of the controller at %1 (window closed)").arg(m_sourceTitle));
+    refreshStatus();
+}
+
+void TrendWindow::zoom(double factor, double atMs) {
+    const double span = double(m_toMs - m_fromMs);
+    const double newSpan = std::clamp(span * factor, double(ShortestSpanMs), double(LongestSpanMs));
+    const double ratio = span > 0 ? (atMs - double(m_fromMs)) / span : 1.0;
+    m_fromMs = qint64(atMs - newSpan * std::clamp(ratio, 0.0, 1.0));
+    m_toMs = m_fromMs + qint64(newSpan);
+    m_spanMs = m_toMs - m_fromMs;
+    m_follow = false;
+    redraw();
+}
+
+void TrendWindow::pan(qint64 byMs) {
+    m_fromMs += byMs;
+    m_toMs += byMs;
+    m_follow = false;
+    redraw();
+}
+
+void TrendWindow::followLatest() {
+    m_spanMs = DefaultSpanMs;
+    m_follow = true;
+    redraw();
+}
+
+void TrendWindow::setPaused(bool paused) {
+    if (m_pauseButton->isChecked() != paused) {
+        m_pauseButton->setChecked(paused); // comes back here through toggled
+        return;
+    }
+    m_paused = paused;
+    redraw();
+}
+
+int TrendWindow::plotWidth() const {
+    return std::clamp(int(m_chart->plotArea().width()), 200, 4000);
+}
+
+void TrendWindow::redraw() {
+    if (m_follow && !m_paused) {
+        m_toMs = m_series.isEmpty() ? currentClock().now().toMSecsSinceEpoch()
+                                    : m_series.timeAt(m_series.size() - 1);
+        m_fromMs = m_toMs - m_spanMs;
+    }
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(m_fromMs),
+                         QDateTime::fromMSecsSinceEpoch(m_toMs));
+    const qint64 span = m_toMs - m_fromMs;
+    m_timeAxis->setFormat(span > 2LL * 24 * 3600 * 1000 ? QStringLiteral("dd.MM. HH:mm")
+                          : span > 20LL * 60 * 1000     ? QStringLiteral("HH:mm")
+                                                        : QStringLiteral("HH:mm:ss"));
+
+    const QString unit = m_series.unitText();
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (TrendCurve curve : {TrendCurve::Setpoint, TrendCurve::Measured}) {
+        auto& pool = m_lines[size_t(curve)];
+        const QColor colour = curve == TrendCurve::Setpoint ? SetpointColour : MeasuredColour;
+        size_t used = 0;
+        QList<QPointF> dots;
+        for (const QList<QPointF>& line :
+             m_series.polylines(curve, m_fromMs, m_toMs, plotWidth())) {
+            for (const QPointF& p : line) {
+                if (p.x() >= double(m_fromMs) && p.x() <= double(m_toMs)) {
+                    low = std::min(low, p.y());
+                    high = std::max(high, p.y());
+                }
+            }
+            if (line.size() == 1) {
+                dots << line.first();
+                continue;
+            }
+            if (used == pool.size()) {
+                auto* series = new QLineSeries;
+                m_chart->addSeries(series);
+                series->attachAxis(m_timeAxis);
+                series->attachAxis(m_valueAxis);
+                series->setPen(QPen(colour, 2));
+                if (!pool.empty()) {
+                    for (QLegendMarker* marker : m_chart->legend()->markers(series))
+                        marker->setVisible(false);
+                }
+                pool.push_back(series);
+            }
+            pool[used++]->replace(line);
+        }
+        for (size_t i = used; i < pool.size(); ++i) {
+            if (pool[i]->count() > 0)
+                pool[i]->clear();
+        }
+        m_dots[size_t(curve)]->replace(dots);
+        // The legend names the curve by its first polyline, made at once.
+        if (pool.empty()) {
+            auto* series = new QLineSeries;
+            m_chart->addSeries(series);
+            series->attachAxis(m_timeAxis);
+            series->attachAxis(m_valueAxis);
+            series->setPen(QPen(colour, 2));
+            pool.push_back(series);
+        }
+        pool.front()->setName(QStringLiteral("%1 (%2)").arg(curveName(curve), unit));
+    }
+
+    if (!std::isfinite(low)) {
+        low = 0;
+        high = 100;
+    } else {
+        const double margin =
+            high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
+        low -= margin;
+        high += margin;
+    }
+    m_valueAxis->setRange(low, high);
+    m_valueAxis->setTitleText(unit);
+    refreshStatus();
+}
+
+std::vector<QList<QPointF>> TrendWindow::drawnLines(TrendCurve curve) const {
+    std::vector<QList<QPointF>> lines;
+    for (const QLineSeries* series : m_lines[size_t(curve)]) {
+        if (series->count() > 0)
+            lines.push_back(series->points());
+    }
+    for (const QPointF& dot : m_dots[size_t(curve)]->points())
+        lines.push_back({dot});
+    return lines;
+}
+
+QString TrendWindow::statusText() const {
+    return m_status->text();
+}
+
+void TrendWindow::refreshStatus() {
+    QStringList parts;
+    if (!m_source)
+        parts << QStringLiteral("The controller window was closed: this trend no longer "
+                                "follows it.");
+    if (m_series.isEmpty()) {
+        parts << QStringLiteral("No poll yet: the trend records from now on while its "
+                                "controller window is connected.");
+    } else {
+        parts << QStringLiteral("%1 points since %2")
+                     .arg(m_series.size())
+                     .arg(QDateTime::fromMSecsSinceEpoch(m_series.timeAt(0))
+                              .toString(QStringLiteral("dd.MM. HH:mm:ss")));
+    }
+    if (m_paused)
+        parts << QStringLiteral("paused");
+    else if (!m_follow)
+        parts << QStringLiteral("not following (Latest goes back)");
+    m_status->setText(parts.join(QStringLiteral(" \u00b7 ")));
+}
+
+void TrendWindow::exportCsv() {
+    const QString name = fileChooser().saveFileName(QStringLiteral("Export Trend Data"),
+                                                    QStringLiteral("CSV files|*.csv|All files|*.*"),
+                                                    QStringLiteral("csv"));
+    if (name.isEmpty())
+        return;
+    writeWholeFile(name, m_series.csv(m_fromMs, m_toMs).toUtf8());
+}
+
+void TrendWindow::savePng() {
+    const QString name = fileChooser().saveFileName(
+        QStringLiteral("Save Chart Image"), QStringLiteral("PNG images|*.png|All files|*.*"),
+        QStringLiteral("png"));
+    if (name.isEmpty())
+        return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_view->grab().save(&buffer, "PNG"))
+        throw FileWriteError(name);
+    writeWholeFile(name, bytes);
+}
