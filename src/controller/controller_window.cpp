@@ -322,10 +322,10 @@ void ControllerWindow::connectBoxToggled(bool checked) {
         if (!self || m_removed)
             return;
     } else {
-        const bool wasPolling = pollTimer->isActive();
+        const bool wasConnected = TargetConnected;
         TargetConnected = false;
         pollTimer->stop();
-        if (wasPolling)
+        if (wasConnected)
             emit pollingEnded();
     }
     refreshDisplay();
