@@ -104,6 +104,7 @@ private slots:
         const size_t before = sim->requestCount();
 
         w->pollController();
+        const int16_t firstReading = w->Readings.MeasuredValue;
         w->pollController();
         QVERIFY(w->ReadingsValid);
         // The readings read fails: a gap, not a line across it.
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(s.size(), 3);
         QCOMPARE(s.unitText(), QStringLiteral("NmL/min"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 5.0);
-        QCOMPARE(*s.value(0, TrendCurve::Measured), w->Readings.MeasuredValue * 0.001);
+        QCOMPARE(*s.value(0, TrendCurve::Measured), firstReading * 0.001);
         QVERIFY(!s.value(2, TrendCurve::Measured));
         QCOMPARE(*s.value(2, TrendCurve::Setpoint), 5.0);
         const auto measured = trend->drawnLines(TrendCurve::Measured);
