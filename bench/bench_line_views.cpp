@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
     const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    // exit(), not quit(): quit() would close the windows first.
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
     app.exec();
     const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
     const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;

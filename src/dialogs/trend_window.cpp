@@ -201,6 +201,8 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
     connect(csv, &QToolButton::clicked, this, [this] { guarded([this] { exportCsv(); }); });
     connect(png, &QToolButton::clicked, this, [this] { guarded([this] { savePng(); }); });
 
+    m_redrawTimer.setSingleShot(true);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::redraw);
     connect(source, &ControllerWindow::polled, this, &TrendWindow::record);
     connect(source, &ControllerWindow::pollingEnded, this, &TrendWindow::recordGap);
     connect(source, &ControllerWindow::removed, this, &TrendWindow::sourceClosed);
@@ -212,12 +214,36 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
 
 void TrendWindow::record(const TrendReading& reading) {
     m_series.append(reading);
-    if (m_paused)
+    // A chart nobody sees is drawn when it is shown again.
+    if (m_paused || !isVisible() || isMinimized())
         return;
     if (m_follow || (reading.timeMs >= m_fromMs && reading.timeMs <= m_toMs))
-        redraw();
+        scheduleRedraw();
     else
         refreshStatus();
+}
+
+void TrendWindow::scheduleRedraw() {
+    // New points are drawn at most every RedrawIntervalMs: a chart is far
+    // dearer to draw than a poll is to make.
+    if (m_redrawTimer.isActive())
+        return;
+    const qint64 since = m_sinceRedraw.isValid() ? m_sinceRedraw.elapsed() : RedrawIntervalMs;
+    if (since >= RedrawIntervalMs)
+        redraw();
+    else
+        m_redrawTimer.start(int(RedrawIntervalMs - since));
+}
+
+void TrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    redraw();
+}
+
+void TrendWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        redraw();
 }
 
 void TrendWindow::recordGap() {
@@ -273,6 +299,8 @@ int TrendWindow::plotWidth() const {
 }
 
 void TrendWindow::redraw() {
+    m_redrawTimer.stop();
+    m_sinceRedraw.start();
     if (m_follow && !m_paused) {
         m_toMs = m_series.isEmpty() ? currentClock().now().toMSecsSinceEpoch()
                                     : m_series.timeAt(m_series.size() - 1);
@@ -281,9 +309,11 @@ void TrendWindow::redraw() {
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(m_fromMs),
                          QDateTime::fromMSecsSinceEpoch(m_toMs));
     const qint64 span = m_toMs - m_fromMs;
-    m_timeAxis->setFormat(span > 2LL * 24 * 3600 * 1000 ? QStringLiteral("dd.MM. HH:mm")
-                          : span > 20LL * 60 * 1000     ? QStringLiteral("HH:mm")
-                                                        : QStringLiteral("HH:mm:ss"));
+    const QString format = span > 2LL * 24 * 3600 * 1000 ? QStringLiteral("dd.MM. HH:mm")
+                           : span > 20LL * 60 * 1000     ? QStringLiteral("HH:mm")
+                                                         : QStringLiteral("HH:mm:ss");
+    if (m_timeAxis->format() != format)
+        m_timeAxis->setFormat(format);
 
     const QString unit = m_series.unitText();
     double low = std::numeric_limits<double>::infinity();
@@ -323,7 +353,9 @@ void TrendWindow::redraw() {
             if (pool[i]->count() > 0)
                 pool[i]->clear();
         }
-        m_dots[size_t(curve)]->replace(dots);
+        // Replacing points relays out the chart: only when they change.
+        if (!dots.isEmpty() || m_dots[size_t(curve)]->count() > 0)
+            m_dots[size_t(curve)]->replace(dots);
         // The legend names the curve by its first polyline, made at once.
         if (pool.empty()) {
             auto* series = new QLineSeries;
@@ -333,7 +365,9 @@ void TrendWindow::redraw() {
             series->setPen(QPen(colour, 2));
             pool.push_back(series);
         }
-        pool.front()->setName(QStringLiteral("%1 (%2)").arg(curveName(curve), unit));
+        const QString name = QStringLiteral("%1 (%2)").arg(curveName(curve), unit);
+        if (pool.front()->name() != name)
+            pool.front()->setName(name);
     }
 
     if (!std::isfinite(low)) {
@@ -345,8 +379,10 @@ void TrendWindow::redraw() {
         low -= margin;
         high += margin;
     }
-    m_valueAxis->setRange(low, high);
-    m_valueAxis->setTitleText(unit);
+    if (m_valueAxis->min() != low || m_valueAxis->max() != high)
+        m_valueAxis->setRange(low, high);
+    if (m_valueAxis->titleText() != unit)
+        m_valueAxis->setTitleText(unit);
     refreshStatus();
 }
 
@@ -387,6 +423,9 @@ void TrendWindow::refreshStatus() {
 }
 
 void TrendWindow::exportCsv() {
+    // What is saved is the chart brought up to date.
+    if (m_redrawTimer.isActive())
+        redraw();
     const QString name = fileChooser().saveFileName(QStringLiteral("Export Trend Data"),
                                                     QStringLiteral("CSV files|*.csv|All files|*.*"),
                                                     QStringLiteral("csv"));
@@ -396,6 +435,9 @@ void TrendWindow::exportCsv() {
 }
 
 void TrendWindow::savePng() {
+    // What is saved is the chart brought up to date.
+    if (m_redrawTimer.isActive())
+        redraw();
     const QString name = fileChooser().saveFileName(
         QStringLiteral("Save Chart Image"), QStringLiteral("PNG images|*.png|All files|*.*"),
         QStringLiteral("png"));

@@ -2,7 +2,9 @@
 
 #include "device/trend_series.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -22,7 +24,8 @@ class QValueAxis;
 // over time in the units the window shows, from the window's own polling
 // (nothing is added to the line). It records from the moment it opens for as
 // long as it is open, the whole run within the series' bound; the chart
-// shows the last 10 minutes and follows the newest point until the operator
+// shows the last 10 minutes (redrawn every 3 s at most, and not while it is
+// hidden) and follows the newest point until the operator
 // zooms (mouse wheel) or pans (drag); "Latest" goes back to following.
 // Pause freezes the chart while recording goes on. The data shown can be
 // exported as CSV and the chart saved as a PNG image.
@@ -34,6 +37,7 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 DefaultSpanMs = 10 * 60 * 1000;
+    static constexpr qint64 RedrawIntervalMs = 3000;
 
     // The trend of w, created (as a child window of parent) if w has none
     // yet; shown and raised.
@@ -72,10 +76,15 @@ public:
     QString statusText() const;
     QChartView* chartView() const { return m_view; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void record(const TrendReading& reading);
     void recordGap();
     void sourceClosed();
+    void scheduleRedraw();
     void redraw();
     void refreshStatus();
     int plotWidth() const;
@@ -97,4 +106,6 @@ private:
     bool m_follow = true;
     bool m_paused = false;
     QString m_sourceTitle;
+    QTimer m_redrawTimer;
+    QElapsedTimer m_sinceRedraw;
 };

@@ -1,6 +1,6 @@
 #include "link/line_monitor_models.h"
 
-#include <QMetaObject>
+#include <QTimer>
 
 FrameTableModel::FrameTableModel(int capacity, QObject* parent)
     : QAbstractTableModel(parent), m_log(capacity) {}
@@ -12,10 +12,10 @@ void FrameTableModel::frameTraced(const TracedFrame& frame) {
     } else {
         m_log.record(frame);
     }
-    // The views follow once the transaction's handler has returned.
+    // The views follow a little later, after the handler has returned.
     if (!m_publishPending) {
         m_publishPending = true;
-        QMetaObject::invokeMethod(this, &FrameTableModel::publish, Qt::QueuedConnection);
+        QTimer::singleShot(PublishDelayMs, this, &FrameTableModel::publish);
     }
 }
 

@@ -14,8 +14,8 @@
 //
 // A frame is recorded the moment the trace reports it, inside the
 // transaction; the tables take the new frames in when publish() runs, which
-// the model asks for once the transaction's handler has returned (a queued
-// call), so a poll tick of three transactions updates the views once.
+// the model asks for PublishDelayMs after the first frame not yet shown, so
+// the views update a few times a second however busy the line is.
 
 // Item data role of both models: true for a failed frame (frame table) or a
 // cell counting failures above zero (counter table).
@@ -24,6 +24,8 @@ inline constexpr int FailureRole = Qt::UserRole + 1;
 class FrameTableModel : public QAbstractTableModel, public FrameObserver {
     Q_OBJECT
 public:
+    static constexpr int PublishDelayMs = 400;
+
     explicit FrameTableModel(int capacity = FrameLog::DefaultCapacity, QObject* parent = nullptr);
 
     void frameTraced(const TracedFrame& frame) override;

@@ -120,9 +120,10 @@ private slots:
         QCOMPARE(*s.value(0, TrendCurve::Measured), firstReading * 0.001);
         QVERIFY(!s.value(2, TrendCurve::Measured));
         QCOMPARE(*s.value(2, TrendCurve::Setpoint), 5.0);
-        const auto measured = trend->drawnLines(TrendCurve::Measured);
-        QCOMPARE(measured.size(), size_t(1));
-        QCOMPARE(measured[0].size(), 2);
+        // The chart follows within its redraw interval.
+        QTRY_COMPARE(trend->drawnLines(TrendCurve::Measured).size(), size_t(1));
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured)[0].size(), 2);
+        QCOMPARE(trend->drawnLines(TrendCurve::Setpoint)[0].size(), 3);
 
         // The units button: the whole run in percent from the next poll on.
         w->cycleDisplayUnits();
@@ -131,8 +132,8 @@ private slots:
         w->pollController();
         QCOMPARE(s.unitText(), QStringLiteral("%"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 50.0);
-        QCOMPARE(trend->chartView()->chart()->axes(Qt::Vertical).first()->titleText(),
-                 QStringLiteral("%"));
+        QTRY_COMPARE(trend->chartView()->chart()->axes(Qt::Vertical).first()->titleText(),
+                     QStringLiteral("%"));
     }
 
     void theSetpointIsTheOneTheControllerWasGiven() {
@@ -230,8 +231,7 @@ private slots:
         bool running = false;
         QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
         QCOMPARE(readTotalizerState(*link, 2, running), RequestOutcome::NoReply);
-        QCoreApplication::processEvents();
-        QCOMPARE(monitor.frames()->rowCount(), 4);
+        QTRY_COMPARE(monitor.frames()->rowCount(), 4);
 
         // Failures in red, in the list and in the counters.
         const QAbstractItemModel* shown = monitor.frameView()->model();
@@ -270,7 +270,7 @@ private slots:
         monitor.hide();
         QVERIFY(!FrameTrace::active());
         QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
-        QCoreApplication::processEvents();
+        monitor.frames()->publish();
         QCOMPARE(monitor.frames()->log().counters().at(1).transactions, 1);
     }
 };

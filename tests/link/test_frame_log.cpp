@@ -123,15 +123,14 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
     }
 
-    void rowsPublishOnceTheHandlerReturns() {
+    void rowsArePublishedTogetherLater() {
         FrameTableModel model;
         ScriptedLine line(model);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         line.readings(1, GoodReadings1);
         line.readings(1, GoodReadings1);
         QCOMPARE(model.rowCount(), 0);
-        QCoreApplication::processEvents();
-        QCOMPARE(model.rowCount(), 4);
+        QTRY_COMPARE(model.rowCount(), 4);
         QCOMPARE(inserted.count(), 1);
     }
 
