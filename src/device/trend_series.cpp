@@ -14,9 +14,13 @@ constexpr qint64 MaxOffsetMs = std::numeric_limits<int32_t>::max();
 
 TrendSeries::TrendSeries(int capacity) : m_capacity(std::max(1, capacity)) {}
 
-void TrendSeries::append(const TrendReading& reading) {
+void TrendSeries::adoptUnits(const TrendReading& reading) {
     m_unitsMode = reading.unitsMode;
     m_scale = reading.scale;
+}
+
+void TrendSeries::append(const TrendReading& reading) {
+    adoptUnits(reading);
     StoredPoint p{};
     p.conversionFactor = reading.scale.ConversionFactor;
     p.rangeIndex = uint8_t(reading.scale.RangeIndex);
@@ -86,6 +90,10 @@ QString TrendSeries::unitText() const {
         return QStringLiteral("V");
     const UnitRow* row = unitsForRange(m_scale.RangeIndex);
     return row ? ::unitText(m_unitsMode, *row) : QStringLiteral("?");
+}
+
+std::optional<double> TrendSeries::fullScale() const {
+    return scaledValue(1000.0, m_unitsMode, m_scale);
 }
 
 std::optional<double> TrendSeries::value(int i, TrendCurve curve) const {

@@ -48,6 +48,9 @@ public:
     explicit TrendSeries(int capacity = DefaultCapacity);
 
     void append(const TrendReading& reading);
+    // Takes the reading's units and scale without recording a point: what an
+    // empty series shows its axis in.
+    void adoptUnits(const TrendReading& reading);
     // A break in the run (the window stopped polling): both curves end here.
     void appendGap(qint64 timeMs);
     void clear();
@@ -63,6 +66,9 @@ public:
     // value below is expressed in.
     int unitsMode() const { return m_unitsMode; }
     QString unitText() const;
+    // 100 % of the latest reading's range in the current units mode (nothing
+    // for an unknown range).
+    std::optional<double> fullScale() const;
 
     // The value of a point in the current units mode; nothing for a gap, and
     // in modes 0 and 1 for a point taken on a range of another unit.

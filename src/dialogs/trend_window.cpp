@@ -159,6 +159,10 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
         m_dots[size_t(curve)] = dots;
     }
 
+    // Drawn in the order made: the setpoint over the measured value.
+    addLine(TrendCurve::Measured);
+    addLine(TrendCurve::Setpoint);
+
     m_view = new TrendChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("TrendChart"));
 
@@ -201,6 +205,7 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
     connect(csv, &QToolButton::clicked, this, [this] { guarded([this] { exportCsv(); }); });
     connect(png, &QToolButton::clicked, this, [this] { guarded([this] { savePng(); }); });
 
+    m_series.adoptUnits(source->trendReading());
     m_redrawTimer.setSingleShot(true);
     connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::redraw);
     connect(source, &ControllerWindow::polled, this, &TrendWindow::record);
@@ -298,6 +303,27 @@ int TrendWindow::plotWidth() const {
     return std::clamp(int(m_chart->plotArea().width()), 200, 4000);
 }
 
+QLineSeries* TrendWindow::addLine(TrendCurve curve) {
+    auto& pool = m_lines[size_t(curve)];
+    auto* series = new QLineSeries;
+    m_chart->addSeries(series);
+    series->attachAxis(m_timeAxis);
+    series->attachAxis(m_valueAxis);
+    // The setpoint dashed, so that the measured value beneath it shows where
+    // the two agree.
+    QPen pen(curve == TrendCurve::Setpoint ? SetpointColour : MeasuredColour, 2);
+    if (curve == TrendCurve::Setpoint)
+        pen.setStyle(Qt::DashLine);
+    series->setPen(pen);
+    // The legend names each curve once, by its first polyline.
+    if (!pool.empty()) {
+        for (QLegendMarker* marker : m_chart->legend()->markers(series))
+            marker->setVisible(false);
+    }
+    pool.push_back(series);
+    return series;
+}
+
 void TrendWindow::redraw() {
     m_redrawTimer.stop();
     m_sinceRedraw.start();
@@ -320,7 +346,6 @@ void TrendWindow::redraw() {
     double high = -low;
     for (TrendCurve curve : {TrendCurve::Setpoint, TrendCurve::Measured}) {
         auto& pool = m_lines[size_t(curve)];
-        const QColor colour = curve == TrendCurve::Setpoint ? SetpointColour : MeasuredColour;
         size_t used = 0;
         QList<QPointF> dots;
         for (const QList<QPointF>& line :
@@ -336,16 +361,7 @@ void TrendWindow::redraw() {
                 continue;
             }
             if (used == pool.size()) {
-                auto* series = new QLineSeries;
-                m_chart->addSeries(series);
-                series->attachAxis(m_timeAxis);
-                series->attachAxis(m_valueAxis);
-                series->setPen(QPen(colour, 2));
-                if (!pool.empty()) {
-                    for (QLegendMarker* marker : m_chart->legend()->markers(series))
-                        marker->setVisible(false);
-                }
-                pool.push_back(series);
+                addLine(curve);
             }
             pool[used++]->replace(line);
         }
@@ -356,31 +372,33 @@ void TrendWindow::redraw() {
         // Replacing points relays out the chart: only when they change.
         if (!dots.isEmpty() || m_dots[size_t(curve)]->count() > 0)
             m_dots[size_t(curve)]->replace(dots);
-        // The legend names the curve by its first polyline, made at once.
-        if (pool.empty()) {
-            auto* series = new QLineSeries;
-            m_chart->addSeries(series);
-            series->attachAxis(m_timeAxis);
-            series->attachAxis(m_valueAxis);
-            series->setPen(QPen(colour, 2));
-            pool.push_back(series);
-        }
         const QString name = QStringLiteral("%1 (%2)").arg(curveName(curve), unit);
         if (pool.front()->name() != name)
             pool.front()->setName(name);
     }
 
+    // The value axis spans at least 5 % of full scale, so that a steady
+    // value does not show its last digit's noise as a landscape.
+    const double fullScale = std::abs(m_series.fullScale().value_or(100.0));
     if (!std::isfinite(low)) {
         low = 0;
-        high = 100;
-    } else {
-        const double margin =
-            high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
-        low -= margin;
-        high += margin;
+        high = fullScale;
     }
-    if (m_valueAxis->min() != low || m_valueAxis->max() != high)
+    const double minimumSpan = std::max(fullScale * 0.05, 1e-6);
+    if (high - low < minimumSpan) {
+        const double middle = (high + low) / 2;
+        low = middle - minimumSpan / 2;
+        high = middle + minimumSpan / 2;
+    }
+    const double margin = (high - low) * 0.05;
+    low -= margin;
+    high += margin;
+    if (low != m_valueLow || high != m_valueHigh) {
+        m_valueLow = low;
+        m_valueHigh = high;
         m_valueAxis->setRange(low, high);
+        m_valueAxis->applyNiceNumbers();
+    }
     if (m_valueAxis->titleText() != unit)
         m_valueAxis->setTitleText(unit);
     refreshStatus();

@@ -84,6 +84,7 @@ private:
     void record(const TrendReading& reading);
     void recordGap();
     void sourceClosed();
+    QLineSeries* addLine(TrendCurve curve);
     void scheduleRedraw();
     void redraw();
     void refreshStatus();
@@ -103,6 +104,9 @@ private:
     qint64 m_fromMs = 0;
     qint64 m_toMs = 0;
     qint64 m_spanMs = DefaultSpanMs;
+    // The value range last asked for (the axis rounds it to nice numbers).
+    double m_valueLow = 0;
+    double m_valueHigh = 0;
     bool m_follow = true;
     bool m_paused = false;
     QString m_sourceTitle;
