@@ -6,6 +6,7 @@
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/modbus_link.h"
+#include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
 
@@ -142,6 +143,20 @@ void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
 // ---------------------------------------------------------------- polling
 
 void ControllerWindow::pollController() {
+    try {
+        pollOnce();
+    } catch (...) {
+        // A port error ends the tick: for a trend its reading failed (the
+        // window's own state stays as the error left it).
+        TrendReading failed = trendReading();
+        failed.measured.reset();
+        emit polled(failed);
+        throw;
+    }
+    emit polled(trendReading());
+}
+
+void ControllerWindow::pollOnce() {
     const uint8_t a = ModbusAddress;
     DeviceIdentity identity;
     if (readIdentity(m_link, a, identity) == RequestOutcome::Done) {
@@ -164,6 +179,20 @@ void ControllerWindow::pollController() {
     }
 }
 
+TrendReading ControllerWindow::trendReading() const {
+    TrendReading reading;
+    reading.timeMs = currentClock().now().toMSecsSinceEpoch();
+    const ControllerConfig& block = m_controllerBlock ? *m_controllerBlock : Config;
+    // In sequence mode the controller sets its own setpoint: not known here.
+    if (m_controllerBlock && block.OperationMode() != 2)
+        reading.setpoint = block.Setpoint();
+    if (ReadingsValid)
+        reading.measured = Readings.MeasuredValue;
+    reading.scale = ValueScale::of(block);
+    reading.unitsMode = unitsModeForDisplay(Config).value_or(UnitsPercent);
+    return reading;
+}
+
 // ---------------------------------------------------------------- commands
 
 bool ControllerWindow::showOutcome(RequestOutcome outcome) {
@@ -173,13 +202,16 @@ bool ControllerWindow::showOutcome(RequestOutcome outcome) {
 }
 
 void ControllerWindow::sendConfiguration() {
-    if (showOutcome(writeConfiguration(m_link, ModbusAddress, Config)))
+    if (showOutcome(writeConfiguration(m_link, ModbusAddress, Config))) {
         panel->setUnsentMark(false);
+        m_controllerBlock = Config;
+    }
 }
 
 void ControllerWindow::loadConfiguration() {
     ConfigValid = showOutcome(readConfiguration(m_link, ModbusAddress, Config));
     if (ConfigValid) {
+        m_controllerBlock = Config;
         showBlockSetpoint();
         panel->setUnsentMark(false);
     }
@@ -230,7 +262,11 @@ void ControllerWindow::sendRunStopCommand(bool run) {
 }
 
 void ControllerWindow::sendSetpoint() {
-    showOutcome(writeSetpoint(m_link, ModbusAddress, Config.Setpoint()));
+    if (showOutcome(writeSetpoint(m_link, ModbusAddress, Config.Setpoint()))) {
+        if (!m_controllerBlock)
+            m_controllerBlock = Config;
+        m_controllerBlock->setSetpoint(Config.Setpoint());
+    }
 }
 
 void ControllerWindow::cycleDisplayUnits() {
@@ -290,8 +326,11 @@ void ControllerWindow::connectBoxToggled(bool checked) {
         if (!self || m_removed)
             return;
     } else {
+        const bool wasConnected = TargetConnected;
         TargetConnected = false;
         pollTimer->stop();
+        if (wasConnected)
+            emit pollingEnded();
     }
     refreshDisplay();
 }

@@ -3,12 +3,14 @@
 #include "controller/controller_panel.h"
 #include "device/controller_config.h"
 #include "device/requests.h"
+#include "device/trend_series.h"
 #include "dialogs/block_editors.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class ModbusLink;
 class ControllerConfigDialog;
@@ -98,9 +100,20 @@ public:
     // it is deleted when the event loop next runs.
     bool isRemoved() const { return m_removed; }
 
+    // What the display shows of the controller now, as a trend records it:
+    // the setpoint the controller was last given or read back from it (not
+    // one edited but not sent yet), the reading of the last poll, in the
+    // units mode of the window's display.
+    TrendReading trendReading() const;
+
 signals:
     // The operator confirmed closing the window: it leaves the workspace.
     void removed(ControllerWindow* window);
+    // A poll tick ended (also one a port error cut short); the reading is
+    // what the display shows after it.
+    void polled(const TrendReading& reading);
+    // The window stopped polling (disconnected from its target).
+    void pollingEnded();
 
 protected:
     // Asks the operator before the window leaves the workspace.
@@ -108,6 +121,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void pollOnce();
     void setTotalizerLayout(bool withTotalizer);
     void fitSubWindow();
     EditedController edited();
@@ -120,4 +134,7 @@ private:
     SequenceDialog* m_sequenceDialog;
     bool m_removed = false;
     bool m_closeWithoutQuestion = false;
+    // The block as the controller holds it, as far as this window knows: the
+    // last one loaded from it or sent to it, with the setpoint last set.
+    std::optional<ControllerConfig> m_controllerBlock;
 };

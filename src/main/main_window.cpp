@@ -6,7 +6,9 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/block_editors.h"
 #include "dialogs/help_window.h"
+#include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
+#include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
@@ -395,6 +397,24 @@ void MainWindow::toggleStandardFlowUnits() {
     // The check mark has just been toggled. Open controller windows show the
     // new unit texts at their next refresh, the dump file from its next line.
     selectStandardFlowUnits(m_standardFlowItem->isChecked());
+}
+
+// ---------------------------------------------------------------------------
+// The line monitor and the trends
+
+void MainWindow::toggleLineMonitor() {
+    // The check mark has just been toggled.
+    if (!m_lineMonitor) {
+        m_lineMonitor = new LineMonitorWindow(this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_lineMonitor);
+        connect(m_lineMonitor, &QDockWidget::visibilityChanged, this,
+                [this](bool) { m_lineMonitorItem->setChecked(!m_lineMonitor->isHidden()); });
+    }
+    m_lineMonitor->setVisible(m_lineMonitorItem->isChecked());
+}
+
+void MainWindow::showActiveTrend() {
+    onActiveWindow([this](ControllerWindow& w) { TrendWindow::showFor(&w, this); });
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ControllerWindow;
+class LineMonitorWindow;
 class ModbusLink;
 class QAction;
 class QComboBox;
@@ -129,6 +130,9 @@ public slots:
     void disconnectPort();
     void editPortParameters();
     void choosePortFromBox(int index);
+    // View
+    void toggleLineMonitor();
+    void showActiveTrend();
     // Window
     void tileWindows();
     void cascadeWindows();
@@ -194,6 +198,9 @@ private:
     QComboBox* m_portBox = nullptr;
     QAction* m_connectToTargetItem = nullptr;
     QAction* m_standardFlowItem = nullptr;
+    QAction* m_lineMonitorItem = nullptr;
+    // Made when first opened; shown and hidden from then on.
+    LineMonitorWindow* m_lineMonitor = nullptr;
     QHash<Command, QList<QObject*>> m_commandControls;
     QTimer m_commandStateTimer;
     DumpSettings m_dumpSettings;
