@@ -4,6 +4,7 @@
 // connect commands, deleting, and the limit of ten windows.
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
+#include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
@@ -24,23 +25,8 @@
 
 namespace {
 
-struct Program {
-    QTemporaryDir folder;
-    MemorySettings settings;
-    ScriptedPrompts prompts;
-    SimBridge sim;
-    ProgramWindows windows;
-    std::unique_ptr<MainWindow> form;
+struct Program : ProgramOnSimulator<> {
 
-    Program() {
-        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        form = createProgramWindows(windows);
-        form->show();
-        form->link().setPortName(sim.portPath());
-        form->link().open();
-    }
-
-    MainWindow& main() { return *form; }
     ControllerWindow* window(int i) { return form->controllerWindows()[i]; }
     // A window as the search or a workspace would make it.
     ControllerWindow* addWindow(uint8_t address) {
