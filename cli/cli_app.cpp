@@ -46,7 +46,8 @@ long integer(const QString& text, long low, long high, const QString& what) {
     bool ok = false;
     const long value = text.toLong(&ok, 10);
     if (!ok || value < low || value > high)
-        usage(QStringLiteral("bad %1 '%2' (%3 to %4)").arg(what, text).arg(low).arg(high));
+        usage(QStringLiteral("bad %1 '%2' (%3 to %4)")
+                  .arg(what, text, QString::number(low), QString::number(high)));
     return value;
 }
 
@@ -216,10 +217,10 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
             .add("serial", int(r.SerialNumber))
             .add("serial_text", serialNumberText(r.SerialNumber))
             .add("running", r.Identity.Running);
-        out.result(json, QStringLiteral("%1 (model code %2, %3)")
-                             .arg(id.line)
-                             .arg(r.Identity.ModelCode)
-                             .arg(r.Identity.Running ? "RUN" : "STOP"));
+        out.result(json,
+                   QStringLiteral("%1 (model code %2, %3)")
+                       .arg(id.line, QString::number(r.Identity.ModelCode),
+                            r.Identity.Running ? QStringLiteral("RUN") : QStringLiteral("STOP")));
         return;
     }
     json.addNull("model_code").addNull("serial").addNull("serial_text").addNull("running");

@@ -91,9 +91,8 @@ void ControllerWindow::refreshDisplay() {
         w->setEnabled(TargetConnected);
     setWindowTitle(
         QStringLiteral("Controller at address %1:%2%3")
-            .arg(m_link.portName())
-            .arg(ModbusAddress)
-            .arg(TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
+            .arg(m_link.portName(), QString::number(ModbusAddress),
+                 TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
 
     if (Running)
         f->showRunLook();
