@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 QtSerialBackend::QtSerialBackend() = default;
 
@@ -145,8 +147,16 @@ void QtSerialBackend::awaitSilence(int silenceUs, int limitMs) {
         const qint64 leftMs = limitMs - limit.elapsed();
         if (leftNs <= 0 || leftMs <= 0)
             return;
-        waitForBytes(int(std::min<qint64>(leftMs, (leftNs + 999999) / 1000000)),
-                     PortError::ReadFailed);
+        // The port waits in whole milliseconds; the last fraction is slept
+        // and then looked at, so the silence is not stretched to the next
+        // millisecond. A byte found then counts as just arrived.
+        if (leftNs >= 1000000) {
+            waitForBytes(int(std::min<qint64>(leftMs, leftNs / 1000000)), PortError::ReadFailed);
+        } else {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(leftNs));
+            if (!waitForBytes(0, PortError::ReadFailed))
+                return;
+        }
     }
 }
 
