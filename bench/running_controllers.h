@@ -56,7 +56,7 @@ struct RunningControllers {
         for (int a = 1; a <= Count; ++a) {
             ControllerWindow* w = main->newControllerWindow();
             w->ModbusAddress = uint8_t(a);
-            w->Config = ControllerConfig::Default();
+            w->Config = ControllerConfig::defaultBlock();
             w->refreshDisplay();
         }
         main->tileWindows();

@@ -267,8 +267,8 @@ void TestWorkspaceCommands::connectedWindowsPollOnSlotsApart() {
     QCOMPARE(schedule.slotOf(windows[1]->pollTimer), 5);
     QCOMPARE(schedule.slotOf(windows[2]->pollTimer), 2);
     // Each polls: identification, totalizer state, readings.
-    QTRY_VERIFY_WITH_TIMEOUT(addressesOf(p.sim, 4, before).size() >= 3, 10000);
-    const std::vector<int> polled = addressesOf(p.sim, 4, before);
+    QTRY_VERIFY_WITH_TIMEOUT(p.sim.addressesOf(4, before).size() >= 3, 10000);
+    const std::vector<int> polled = p.sim.addressesOf(4, before);
     for (int a : {1, 2, 3})
         QVERIFY(std::find(polled.begin(), polled.end(), a) != polled.end());
 
