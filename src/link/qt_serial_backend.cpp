@@ -147,16 +147,12 @@ void QtSerialBackend::awaitSilence(int silenceUs, int limitMs) {
         const qint64 leftMs = limitMs - limit.elapsed();
         if (leftNs <= 0 || leftMs <= 0)
             return;
-        // The port waits in whole milliseconds; the last fraction is slept
-        // and then looked at, so the silence is not stretched to the next
-        // millisecond. A byte found then counts as just arrived.
-        if (leftNs >= 1000000) {
-            waitForBytes(int(std::min<qint64>(leftMs, leftNs / 1000000)), PortError::ReadFailed);
-        } else {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(leftNs));
-            if (!waitForBytes(0, PortError::ReadFailed))
-                return;
-        }
+        // The rest of the silence is slept (the port would wait in whole
+        // milliseconds), then the port is looked at: a byte found counts as
+        // just arrived, and the silence starts again.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(leftNs, leftMs * 1000000)));
+        if (!waitForBytes(0, PortError::ReadFailed))
+            return;
     }
 }
 

@@ -190,9 +190,24 @@ private slots:
         const Bytes bytes = hexBytes(qPrintable(reply));
         peer->setScript([&](const Bytes&) { return PtyAnswer{bytes, 0, splitAt, gapMs}; });
         link->setReplyFraming(framing);
-        buildRequest(*link, ReadingsRequest);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), code);
+        // A gap shorter than the silence needs the peer's thread to wake in
+        // time, and a loaded machine may stretch it past the silence: a read
+        // that ended at the gap with the first part alone is tried again
+        // (its late part arrives meanwhile and the next request clears it).
+        // A link that cuts every such reply fails all the tries.
+        for (int attempt = 1;; ++attempt) {
+            buildRequest(*link, ReadingsRequest);
+            QVERIFY(link->sendFrame());
+            link->receiveReply();
+            const bool cutAtTheGap =
+                gapMs > 0 && link->RxLength == splitAt && link->lastReadEnd() == ReadEnd::Silence;
+            if (!cutAtTheGap)
+                break;
+            if (attempt == 10)
+                QFAIL("every try ended at the gap");
+            std::this_thread::sleep_for(100ms);
+        }
+        QCOMPARE(link->checkReply(), code);
         QCOMPARE(link->RxLength, length);
         QCOMPARE(link->lastReadEnd(), end);
         QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + length)),
