@@ -50,6 +50,7 @@ struct RunningControllers {
         main = createProgramWindows(windows);
         main->show();
         main->link().setPortName(sim.portPath());
+        main->selectPortInBox();
         main->connectPort();
         if (!main->link().connected())
             return fail("the port did not open");
