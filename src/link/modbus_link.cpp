@@ -135,6 +135,10 @@ bool ModbusLink::isWholeFrame(const uint8_t* bytes, int count) const {
            crcMatches(bytes, count);
 }
 
+int ModbusLink::expectedLength(const uint8_t* bytes, int count) const {
+    return expectedReplyLength(TxBuffer.data(), TxLength, bytes, count);
+}
+
 ReplyCheck ModbusLink::checkReply() const {
     if (RxBuffer[0] == 0 || RxBuffer[0] > 247)
         return ReplyCheck::BadAddress;

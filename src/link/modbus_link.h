@@ -78,6 +78,7 @@ private:
     // The bytes are a whole reply to the request in TxBuffer: the length it
     // implies, with the CRC checking at that length.
     bool isWholeFrame(const uint8_t* bytes, int count) const override;
+    int expectedLength(const uint8_t* bytes, int count) const override;
     void traceFrame(FrameDirection direction, const uint8_t* bytes, int count,
                     FrameOutcome outcome) const;
 

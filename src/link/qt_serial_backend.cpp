@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <system_error>
@@ -54,6 +55,7 @@ void QtSerialBackend::open(const LineSettings& s) {
         m_port.clearError();
         throw PortError(PortError::OpenFailed, number, reason);
     }
+    m_baudRate = s.baudRate;
     const bool lineOk = m_port.setBaudRate(s.baudRate) && m_port.setDataBits(QSerialPort::Data8) &&
                         m_port.setStopBits(QSerialPort::TwoStop) &&
                         m_port.setParity(QSerialPort::NoParity) &&
@@ -156,6 +158,23 @@ void QtSerialBackend::awaitSilence(int silenceUs, int limitMs) {
     }
 }
 
+bool QtSerialBackend::awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer,
+                                       int received, qint64 untilTotalMs) {
+    const int expected = frameEnd->expectedLength(buffer, received);
+    // All but the last byte still to come: the wait for that one then ends
+    // the moment it arrives. A character is 11 bits (start, 8 data, 2 stop).
+    const int before = expected - received - 1;
+    if (before <= 0 || m_baudRate <= 0)
+        return false;
+    const qint64 restNs = qint64(before) * 11 * 1'000'000'000 / m_baudRate;
+    // Shorter waits are left to the port: a sleep saves nothing there.
+    if (restNs < 1'000'000)
+        return false;
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(std::min(restNs, untilTotalMs * 1'000'000)));
+    return true;
+}
+
 ReadResult QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs,
                                  const FrameEnd* frameEnd) {
     if (!m_port.isOpen())
@@ -184,6 +203,9 @@ ReadResult QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int
         const qint64 untilTotal = totalMs - timer.elapsed();
         if (untilTotal <= 0)
             return {received, ReadEnd::TimeOut};
+        if (received > 0 && frameEnd && awaitRestOfFrame(frameEnd, buffer, received, untilTotal) &&
+            waitForBytes(0, PortError::ReadFailed))
+            continue;
         // Before the first byte only the total time-out counts; after it a
         // silence of the interval ends the read (the wait itself always runs a
         // little over it, so the silence is "more than" the interval).
@@ -201,4 +223,5 @@ void QtSerialBackend::setBaudRate(int32_t baudRate) {
         return;
     if (!m_port.setBaudRate(baudRate))
         fail(PortError::SetStateFailed);
+    m_baudRate = baudRate;
 }

@@ -32,7 +32,15 @@ private:
     // error; anything else is raised with the code.
     bool waitForBytes(int ms, int code);
 
+    // Sleeps through the wire time of the bytes still to come of a reply
+    // whose length is known, so that a reply on a slow line wakes the thread
+    // a few times instead of once a byte. True when it slept.
+    bool awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer, int received,
+                          qint64 untilTotalMs);
+
     QSerialPort m_port;
+    // The line's speed, for the wire time of a byte.
+    int32_t m_baudRate = 9600;
     // Runs from the last byte received; invalid before the first.
     QElapsedTimer m_sinceLastByte;
 };

@@ -15,11 +15,19 @@ struct LineSettings {
 };
 
 // Tells a read whether the bytes received so far form a whole reply, so that
-// it can end without waiting for the line to fall silent.
+// it can end without waiting for the line to fall silent, and how long the
+// reply will be, so that it can wait for the rest in one go.
 class FrameEnd {
 public:
     virtual ~FrameEnd() = default;
     virtual bool isWholeFrame(const uint8_t* bytes, int count) const = 0;
+    // The reply's full length as far as the bytes so far tell it; 0 when
+    // they do not.
+    virtual int expectedLength(const uint8_t* bytes, int count) const {
+        (void)bytes;
+        (void)count;
+        return 0;
+    }
 };
 
 // What ended a read.
