@@ -14,7 +14,8 @@ public:
                            const QString& defaultExtension, const QString& initialFile) override;
 
     // "QVT Configuration File|*.qvt|All files|*.*" becomes
-    // "QVT Configuration File (*.qvt);;All files (*.*)".
+    // "QVT Configuration File (*.qvt);;All files (*)": "*.*" is every file
+    // on Windows only, so elsewhere it becomes "*".
     static QString dialogFilter(const QString& filter);
 
 private:

@@ -15,6 +15,7 @@
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_list.h"
+#include "main/dialog_file_chooser.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
@@ -203,6 +204,26 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    // The filters of the program's files as the system's file dialogs take
+    // them; "All files" must show every file, also one without a dot.
+    void fileDialogFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("dialogFilter");
+        QTest::newRow("workspace") << "QVT Configuration File|*.qvt|All files|*.*"
+                                   << "QVT Configuration File (*.qvt);;All files (*)";
+        QTest::newRow("sequence") << "Program Sequence File|*.psf|All Files|*.*"
+                                  << "Program Sequence File (*.psf);;All Files (*)";
+        QTest::newRow("several patterns") << "Text|*.txt;*.log"
+                                          << "Text (*.txt *.log)";
+        QTest::newRow("a name with a dot kept") << "Gas file|gas.*"
+                                                << "Gas file (gas.*)";
+    }
+    void fileDialogFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QString, dialogFilter);
+        QCOMPARE(DialogFileChooser::dialogFilter(filter), dialogFilter);
+    }
+
     void initTestCase() { addExtraPortName(QString::fromLatin1(MissingPort)); }
 
     void captionSizeAndStatusAtStartUp() {
