@@ -1,6 +1,7 @@
 // The kestravo-help-browser module: the help window's browser on the web
 // engine. It is loaded by the program at the first help page it shows.
 #include "dialogs/help_browser.h"
+#include "dialogs/help_links.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -9,6 +10,28 @@
 #include <memory>
 
 namespace {
+// A page that follows the help archives' links to the archives on this
+// computer instead of the address they declare.
+class HelpPage final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& address, NavigationType type,
+                                 bool isMainFrame) override {
+        if (type == NavigationTypeLinkClicked && isMainFrame) {
+            const QUrl local = localHelpLink(address, url());
+            if (!local.isEmpty()) {
+                // Loaded after this request is refused, not inside it.
+                QMetaObject::invokeMethod(
+                    this, [this, local] { load(local); }, Qt::QueuedConnection);
+                return false;
+            }
+        }
+        return QWebEnginePage::acceptNavigationRequest(address, type, isMainFrame);
+    }
+};
+
 // The browser has a profile of its own, kept in memory only as the engine's
 // default profile is, and deleted with the browser: its caches and storage go
 // with it, where the default profile would keep them until the program ends.
@@ -17,7 +40,7 @@ class WebHelpBrowser final : public QWebEngineView, public HelpBrowser {
 public:
     explicit WebHelpBrowser(QWidget* parent)
         : QWebEngineView(parent), m_profile(std::make_unique<QWebEngineProfile>()),
-          m_page(new QWebEnginePage(m_profile.get(), this)) {
+          m_page(new HelpPage(m_profile.get(), this)) {
         setPage(m_page);
         connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             if (m_loadFinished)

@@ -8,6 +8,7 @@
 #include "common/special_files.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_browser.h"
+#include "dialogs/help_links.h"
 #include "dialogs/help_window.h"
 #include "support/program_folder.h"
 
@@ -67,6 +68,56 @@ class TestHelpAbout : public QObject {
     Q_OBJECT
 
 private slots:
+    // Links of the help archives point at the address the archives declare,
+    // which is never on the network; they are followed to the archives here.
+    void helpLinksLeadToTheArchivesHere_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("followed"); // relative to the folder, or empty
+        const QString home = QStringLiteral("https://help.kestravo.example/");
+        QTest::newRow("section of the same page") << home + "manual.html#gases"
+                                                  << "manual.mht"
+                                                  << "manual.mht#gases";
+        QTest::newRow("another page") << home + "index.html"
+                                      << "manual.mht"
+                                      << "index.mht";
+        QTest::newRow("another page's section") << home + "index.html#dump"
+                                                << "manual.mht"
+                                                << "index.mht#dump";
+        QTest::newRow("no archive of that name") << home + "other.html#x"
+                                                 << "manual.mht"
+                                                 << "";
+        QTest::newRow("another site") << "https://example.org/manual.html#gases"
+                                      << "manual.mht"
+                                      << "";
+        QTest::newRow("plain http") << "http://help.kestravo.example/manual.html"
+                                    << "manual.mht"
+                                    << "";
+        QTest::newRow("home itself") << home << "manual.mht"
+                                     << "";
+    }
+    void helpLinksLeadToTheArchivesHere() {
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        QFETCH(QString, followed);
+        QTemporaryDir folder;
+        for (const char* name : {"manual.mht", "index.mht"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QUrl shownAddress = QUrl::fromLocalFile(folder.filePath(shown));
+        QUrl expected;
+        if (!followed.isEmpty()) {
+            const QStringList parts = followed.split(QLatin1Char('#'));
+            expected = QUrl::fromLocalFile(folder.filePath(parts[0]));
+            if (parts.size() > 1)
+                expected.setFragment(parts[1]);
+        }
+        QCOMPARE(localHelpLink(QUrl(link), shownAddress), expected);
+        // A page not shown from a file has no folder to look in.
+        QCOMPARE(localHelpLink(QUrl(link), QUrl(QStringLiteral("https://example.org/x"))), QUrl());
+    }
+
     // Runs first: once the browser module is loaded it stays loaded.
     void missingBrowserModuleSaysSoInTheWindow() {
         ScriptedPrompts prompts;
