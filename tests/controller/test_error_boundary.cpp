@@ -70,6 +70,7 @@ private slots:
                  qPrintable(errors.texts[0]));
         // Caught at the tick's own boundary, not by the application's last
         // resort (which would have shown a box).
+        deliverQueuedErrorBoxes();
         QVERIFY(prompts.shown.isEmpty());
     }
 
@@ -80,6 +81,7 @@ private slots:
         window->refreshDisplay();
         window->panel->sendButton->click();
         QCOMPARE(errors.texts.size(), 1);
+        deliverQueuedErrorBoxes();
         QVERIFY(prompts.shown.isEmpty());
     }
 

@@ -393,6 +393,7 @@ private slots:
         p.main().connectPort();
         QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
         QVERIFY(!p.main().link().connected());
+        deliverQueuedErrorBoxes();
         QCOMPARE(p.prompts.shown.size(), 0);
     }
 
@@ -562,7 +563,7 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, next > missing ? Qt::Key_Up : Qt::Key_Down);
         QCOMPARE(box->currentIndex(), missing);
-        QCOMPARE(p.prompts.shown.size(), 1);
+        QTRY_COMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
         QCOMPARE(p.prompts.shown[0].text,

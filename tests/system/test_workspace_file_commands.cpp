@@ -70,6 +70,7 @@ struct Program {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QList<ScriptedPrompts::Shown> errors() const {
+        deliverQueuedErrorBoxes();
         QList<ScriptedPrompts::Shown> found;
         for (const auto& shown : prompts.shown)
             if (shown.kind == QLatin1String("error"))
@@ -376,7 +377,7 @@ void TestWorkspaceFileCommands::portThatCannotOpenStopsTheLoad() {
     p.chooser.openAnswers << name;
     p.main().openWorkspace();
 
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
     QVERIFY2(p.errors()[0].text.startsWith(QStringLiteral("Unable to open com port")),
              qPrintable(p.errors()[0].text));
@@ -492,7 +493,7 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     }
     QVERIFY(QFile::setPermissions(readOnly, permissions));
 
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
     QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
     QCOMPARE(readFileBytes(name), old);
@@ -530,7 +531,7 @@ void TestWorkspaceFileCommands::fileFromTheCommandLine() {
     p.prompts.answers << true; // the removal question
     const QString missing = p.file("gone.qvt");
     p.main().openWorkspaceFile(missing);
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ".");
     QVERIFY(p.list().isEmpty());
     QVERIFY(p.main().WorkspaceFileName.isEmpty());
