@@ -34,7 +34,11 @@ public:
     std::vector<std::vector<uint8_t>> requests() const;
     // Waits until at least n requests were recorded (or timeout); true if so.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
-    // Ends the thread and closes both sides of the line.
+    // Also serves the line at linkPath, a symbolic link to it (as the system
+    // names an adapter under /dev/serial/by-id).
+    bool linkAs(const QString& linkPath);
+    // Ends the thread and closes both sides of the line; its link goes too,
+    // as an unplugged adapter's name does.
     void hangUp();
 
 private:

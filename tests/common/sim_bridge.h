@@ -44,6 +44,8 @@ public:
     std::vector<int> addressesOf(int function, size_t from = 0) const;
     // Waits until at least n requests arrived.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+    // The line at linkPath too, and gone from there with hangUp().
+    bool linkAs(const QString& linkPath) { return m_peer.linkAs(linkPath); }
     void hangUp() { m_peer.hangUp(); }
     // Runs on the line's thread for each request as it arrives, before it is
     // answered: the program is then inside that transaction, so whatever the
