@@ -33,9 +33,25 @@ QString QtSerialBackend::systemReason() const {
 }
 
 void QtSerialBackend::fail(int code) {
-    const int number = errorNumber();
-    const QString reason = systemReason();
-    if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
+    int number = errorNumber();
+    QString reason = systemReason();
+    bool gone = m_port.error() == QSerialPort::ResourceError;
+    if (!gone && m_port.isOpen() &&
+        (m_port.error() == QSerialPort::ReadError || m_port.error() == QSerialPort::WriteError)) {
+        // A device that hangs up while a read waits (an adapter unplugged, a
+        // pseudo-terminal's far end closed) shows as the end of the input,
+        // which the port library reports as a read error with no reason of
+        // its own. Asking the port to discard its buffers tells: a device
+        // that is gone refuses with the system's reason.
+        m_port.clearError();
+        if (!m_port.clear(QSerialPort::AllDirections) &&
+            m_port.error() == QSerialPort::ResourceError) {
+            gone = true;
+            number = errorNumber();
+            reason = systemReason();
+        }
+    }
+    if (gone && m_port.isOpen())
         m_port.close();
     m_port.clearError();
     throw PortError(code, number, reason);

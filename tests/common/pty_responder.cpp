@@ -22,6 +22,13 @@ void PtyResponder::hangUp() {
     m_pty.removeLink();
 }
 
+void PtyResponder::hangUpFromScript() {
+    m_stop = true;
+    m_pty.closeSlave();
+    m_pty.closeMaster();
+    m_pty.removeLink();
+}
+
 bool PtyResponder::linkAs(const QString& linkPath) {
     QString reason;
     return m_pty.makeLink(linkPath, &reason);

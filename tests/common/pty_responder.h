@@ -40,6 +40,9 @@ public:
     // Ends the thread and closes both sides of the line; its link goes too,
     // as an unplugged adapter's name does.
     void hangUp();
+    // hangUp() from inside the script, on the responder's own thread: the
+    // line vanishes while the program waits for the reply to that request.
+    void hangUpFromScript();
 
 private:
     void run();

@@ -36,6 +36,10 @@ public:
     void setConfig(uint8_t address, const ControllerConfig& config);
 
     void deafTo(uint8_t address, uint8_t function);
+    // The line vanishes (hangUp()) when the next request of that function
+    // arrives, before it is answered: an adapter unplugged in the middle of
+    // a transaction.
+    void vanishOn(uint8_t function);
     std::vector<Request> requests() const;
     size_t requestCount() const;
     // Function codes of the requests from index `from` on.
@@ -60,5 +64,6 @@ private:
     std::vector<Request> m_log;
     std::function<void(const Request&)> m_hook;
     std::set<std::pair<uint8_t, uint8_t>> m_deaf;
+    int m_vanishOn = -1;
     PtyResponder m_peer;
 };

@@ -170,11 +170,29 @@ private slots:
     }
 
     // The port tells its owner once that it closed itself, with the error
-    // that found the device gone; later transactions find it closed.
+    // that found the device gone; later transactions find it closed. The
+    // device may vanish between two transactions or while a read waits for
+    // its reply.
+    void vanishedDeviceIsReportedOnce_data() {
+        QTest::addColumn<bool>("whileReading");
+        QTest::addColumn<int>("code");
+        QTest::newRow("between transactions") << false << int(PortError::ClearFailed);
+        QTest::newRow("while a read waits") << true << int(PortError::ReadFailed);
+    }
+
     void vanishedDeviceIsReportedOnce() {
+        QFETCH(bool, whileReading);
+        QFETCH(int, code);
         QStringList losses;
         link->setLossHandler([&](const PortError& e) { losses << e.message(); });
-        peer->hangUp();
+        if (whileReading) {
+            peer->setScript([this](const std::vector<uint8_t>&) {
+                peer->hangUpFromScript();
+                return PtyAnswer{};
+            });
+        } else {
+            peer->hangUp();
+        }
         QStringList raised;
         for (int i = 0; i < 3; ++i) {
             if (!link->connected()) // as every sender tests first
@@ -189,9 +207,10 @@ private slots:
         }
         QCOMPARE(raised.size(), 1);
         QCOMPARE(losses, raised);
+        QVERIFY(!link->connected());
         // The program's words and number, and the system's reason.
         QVERIFY2(
-            losses[0].contains(" (win error code: ") &&
+            losses[0].startsWith(PortError::codeText(code) + " (win error code: 6): ") &&
                 losses[0].endsWith(QString::fromStdString(std::generic_category().message(EIO))),
             qPrintable(losses[0]));
     }
