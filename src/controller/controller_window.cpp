@@ -6,6 +6,7 @@
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/modbus_link.h"
+#include "link/port_error.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
 
@@ -142,6 +143,20 @@ void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
 // ---------------------------------------------------------------- polling
 
 void ControllerWindow::pollController() {
+    try {
+        pollTarget();
+    } catch (const PortError&) {
+        // The tick ends at the port's error, which goes on to the general
+        // error handler; what it shows meanwhile is the failure, not the
+        // values of the tick before.
+        ReadingsValid = false;
+        setStatusLight(StatusLight::Failed);
+        refreshDisplay();
+        throw;
+    }
+}
+
+void ControllerWindow::pollTarget() {
     const uint8_t a = ModbusAddress;
     DeviceIdentity identity;
     if (readIdentity(m_link, a, identity) == RequestOutcome::Done) {
@@ -314,16 +329,35 @@ void ControllerWindow::connectToTarget(ConnectAction action) {
     }
 
     if (!m_link.connected()) {
-        setStatusLight(StatusLight::Failed);
-        ReadingsValid = false;
-        setConnectToTargetChecked(false);
+        failConnect();
         return;
     }
+    try {
+        identifyAndBringInLine(action);
+    } catch (const PortError&) {
+        // The port itself failed (its device gone, say): the connect ends as
+        // a failed identification does, and the error goes on to the general
+        // error handler.
+        if (self && !m_removed)
+            failConnect();
+        throw;
+    }
+}
+
+// A failed connect leaves the window red and its box unchecked (which
+// disconnects it), so that checking the box again, or a connect-all, starts
+// a new connect.
+void ControllerWindow::failConnect() {
+    ReadingsValid = false;
+    setStatusLight(StatusLight::Failed);
+    setConnectToTargetChecked(false);
+}
+
+void ControllerWindow::identifyAndBringInLine(ConnectAction action) {
+    QPointer<ControllerWindow> self(this);
     DeviceIdentity identity;
     if (readIdentity(m_link, ModbusAddress, identity) != RequestOutcome::Done) {
-        ReadingsValid = false;
-        setStatusLight(StatusLight::Failed);
-        setConnectToTargetChecked(false);
+        failConnect();
         return;
     }
     Running = identity.Running;

@@ -108,6 +108,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The poll's transactions; pollController() shows a port error as a
+    // failed tick before passing it on.
+    void pollTarget();
+    // The connect procedure from the identification on, with the port open.
+    void identifyAndBringInLine(ConnectAction action);
+    void failConnect();
     void setTotalizerLayout(bool withTotalizer);
     void fitSubWindow();
     EditedController edited();
