@@ -119,6 +119,7 @@ void MainWindow::readMachineSettings() {
     m_link->setBaudIndex(baudText.isEmpty() ? BaudRates::StartIndex
                                             : BaudRates::indexFromText(baudText));
     m_link->setReadTotalTimeoutConstant(SerialPort::DefaultReadTotalTimeoutMs);
+    setUpPortWatch();
 
     selectPortInBox();
     m_controllerWindows.clear();
@@ -207,6 +208,7 @@ void MainWindow::updateCommandStates() {
     ProgramState state;
     state.hasControllerWindows = !m_controllerWindows.isEmpty();
     state.portOpen = m_link->connected();
+    state.portWatched = watchingLostPort();
     state.hasActiveWindow = active != nullptr;
     state.activeWindowConnected = active && active->TargetConnected;
 

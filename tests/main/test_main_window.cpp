@@ -9,9 +9,11 @@
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "device/reference_tables.h"
+#include "device/requests.h"
 #include "dialogs/serial_port_dialog.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
+#include "link/port_error.h"
 #include "link/port_list.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
@@ -315,21 +317,27 @@ private slots:
 
     void enablingRules_data() {
         QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("portLost"); // opened, then its device vanished
         QTest::addColumn<int>("windows");
         QTest::addColumn<bool>("activeConnected");
         QTest::addColumn<QStringList>("enabled");
         QTest::newRow("closed, no windows")
-            << false << 0 << false << words("Connect1 Parameters1 SBComConnect");
+            << false << false << 0 << false << words("Connect1 Parameters1 SBComConnect");
         QTest::newRow("open, no windows")
-            << true << 0 << false << words("SearchNetwork1 SBSearch Disconnect1 SBComDisconnect");
+            << true << false << 0 << false
+            << words("SearchNetwork1 SBSearch Disconnect1 SBComDisconnect");
+        // Disconnect stays: it ends the watch for the device's return.
+        QTest::newRow("closed by its vanished device, no windows")
+            << true << true << 0 << false
+            << words("Connect1 Parameters1 SBComConnect Disconnect1 SBComDisconnect");
         QTest::newRow("open, one window not connected")
-            << true << 1 << false
+            << true << false << 1 << false
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "SearchNetwork1 SBSearch ConnecttoTarget1 ConnecttoallSENDConfiguration1 "
                      "ConnecttoallLOADConfig1 SBConToTarget CONFIG1 ProgramSequence1 STOPALL1 "
                      "RUNALL1 SBStopAll SBRunAll Disconnect1 SBComDisconnect");
         QTest::newRow("closed, one window connected to its target")
-            << false << 1 << true
+            << false << false << 1 << true
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "CONFIG1 ProgramSequence1 LOAD1 SEND1 STOP1 RUN1 Connect1 Parameters1 "
                      "SBComConnect");
@@ -337,6 +345,7 @@ private slots:
 
     void enablingRules() {
         QFETCH(bool, portOpen);
+        QFETCH(bool, portLost);
         QFETCH(int, windows);
         QFETCH(bool, activeConnected);
         QFETCH(QStringList, enabled);
@@ -344,6 +353,13 @@ private slots:
         Program p;
         if (portOpen)
             openOn(p, line.portPath());
+        if (portLost) {
+            line.hangUp();
+            DeviceIdentity identity;
+            QVERIFY_THROWS_EXCEPTION(PortError, readIdentity(p.main().link(), 1, identity));
+            QVERIFY(!p.main().link().connected());
+            QVERIFY(p.main().watchingLostPort());
+        }
         for (int i = 0; i < windows; ++i)
             p.addWindow()->TargetConnected = activeConnected;
         p.main().updateCommandStates();
