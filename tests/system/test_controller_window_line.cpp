@@ -447,16 +447,19 @@ void TestControllerWindowLine::vanishedPortShowsRedLights() {
     w->pollTimer->stop();
     sim->hangUp();
     // The first failure reaches the general error handler; the link closes
-    // the port as it raises, so later ticks find it closed.
+    // the port as it raises, so later ticks find it closed. The tick that
+    // raises shows the failure already.
     int raised = 0;
     for (int tick = 0; tick < 3; ++tick) {
         try {
             w->pollController();
         } catch (const PortError&) {
             ++raised;
+            QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
+            QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
         }
     }
-    QVERIFY(raised <= 1);
+    QCOMPARE(raised, 1);
     QVERIFY(!link->connected());
     w->pollController();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
