@@ -5,7 +5,16 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
+
+namespace {
+// How often, and how far apart, a port whose read found the end of its input
+// is asked whether its device hung up: at most 50 ms, once per loss.
+constexpr int HangUpProbes = 5;
+constexpr int HangUpProbeGapMs = 10;
+} // namespace
 
 QtSerialBackend::QtSerialBackend() = default;
 
@@ -35,20 +44,29 @@ QString QtSerialBackend::systemReason() const {
 void QtSerialBackend::fail(int code) {
     int number = errorNumber();
     QString reason = systemReason();
-    bool gone = m_port.error() == QSerialPort::ResourceError;
+    const QSerialPort::SerialPortError error = m_port.error();
+    bool gone = error == QSerialPort::ResourceError;
     if (!gone && m_port.isOpen() &&
-        (m_port.error() == QSerialPort::ReadError || m_port.error() == QSerialPort::WriteError)) {
+        (error == QSerialPort::ReadError || error == QSerialPort::WriteError)) {
         // A device that hangs up while a read waits (an adapter unplugged, a
         // pseudo-terminal's far end closed) shows as the end of the input,
         // which the port library reports as a read error with no reason of
-        // its own. Asking the port to discard its buffers tells: a device
-        // that is gone refuses with the system's reason.
-        m_port.clearError();
-        if (!m_port.clear(QSerialPort::AllDirections) &&
-            m_port.error() == QSerialPort::ResourceError) {
-            gone = true;
-            number = errorNumber();
-            reason = systemReason();
+        // its own. Such a port is of no more use: it is closed as a vanished
+        // device is, and opened again when the device is there. The system's
+        // reason comes from asking the port to discard its buffers, which a
+        // hung-up device refuses; the hang-up may still be on its way when
+        // the read returns, so the question is asked a few times.
+        gone = true;
+        for (int attempt = 0; attempt < HangUpProbes; ++attempt) {
+            m_port.clearError();
+            if (!m_port.clear(QSerialPort::AllDirections)) {
+                if (m_port.error() == QSerialPort::ResourceError) {
+                    number = errorNumber();
+                    reason = systemReason();
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(HangUpProbeGapMs));
         }
     }
     if (gone && m_port.isOpen())
