@@ -202,6 +202,34 @@ std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QStrin
     return options;
 }
 
+QString applyLineCommand(SimulatedLine& line, const QString& command) {
+    const QStringList words = command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return {};
+    QString error;
+    if (words.size() == 2 && words[0] == QLatin1String("fault")) {
+        ControllerFault fault;
+        const auto a = parseFault(words[1], fault, &error);
+        if (a && !line.controller(*a))
+            error = QStringLiteral("no controller at address %1").arg(*a);
+        if (!a || !error.isEmpty())
+            return QStringLiteral("error: ") + error;
+        line.setFault(*a, fault);
+        return QStringLiteral("ok: address %1 now %2")
+            .arg(*a)
+            .arg(words[1].mid(words[1].indexOf(':') + 1));
+    }
+    if (words.size() == 2 && words[0] == QLatin1String("clear")) {
+        const auto a = address(words[1], &error);
+        if (!a)
+            return QStringLiteral("error: ") + error;
+        line.setFault(*a, ControllerFault{});
+        return QStringLiteral("ok: address %1 behaves").arg(*a);
+    }
+    return QStringLiteral("error: unknown command '%1' (fault ADDR:KIND[,KIND...] or clear ADDR)")
+        .arg(command.trimmed());
+}
+
 void populateLine(SimulatedLine& line, const SimOptions& options) {
     for (const auto& c : options.controllers)
         line.addController(c.address, c.modelCode, c.serialNumber);
@@ -243,8 +271,10 @@ Options:
         and replies, so that ordinary Modbus tools can talk to it. Without it
         the line speaks the controllers' order, high byte first.
   --pace BAUD
-        Sends reply bytes no faster than the wire would at BAUD (8N2, 11 bits
-        a byte). Without it replies leave at once.
+        Takes the wire's time at BAUD (8N2, 11 bits a byte) both ways: a
+        reply starts when the request would have finished arriving, and each
+        reply byte arrives one byte time after the one before. Without it
+        replies leave at once.
   --baud BAUD
         The controllers listen at BAUD only (a standard speed such as 9600 or
         19200): a request sent while the port runs at another speed gets no
@@ -273,6 +303,12 @@ Examples:
   kestravo-sim --controller 1 --controller 2 --baud 19200
   kestravo-sim --standard-crc --controller 1 &
   mbpoll -m rtu -a 1 -b 19200 -P none -s 2 -t 3 -r 1 -c 4 -1 /dev/pts/N
+
+While it runs, the simulator reads commands on its standard input, one a
+line, and answers each on standard output with "ok: ..." or "error: ...":
+  fault ADDR:KIND[,KIND...]   the controller at ADDR misbehaves in exactly
+                              these ways (the kinds of --fault) from now on
+  clear ADDR                  the controller at ADDR behaves again
 
 Exit status: 0 after SIGINT or SIGTERM, 1 when the pseudo-terminal or the
 link cannot be made, 2 on a usage error.

@@ -37,6 +37,14 @@ std::optional<ControllerOption> parseControllerOption(const QString& text, QStri
 // garbage, wrong-address, delay=MS, split=MS; merged into `fault`.
 std::optional<uint8_t> parseFault(const QString& text, ControllerFault& fault, QString* error);
 
+// One command given to a running simulator (a line of its standard input):
+//   fault ADDR:KIND[,KIND...]   the controller at ADDR misbehaves in exactly
+//                               these ways from its next request on
+//   clear ADDR                  the controller at ADDR behaves again
+// Applies it to the line (the caller holds the line's mutex) and returns the
+// answer to print: "ok: ..." or "error: ...".
+QString applyLineCommand(SimulatedLine& line, const QString& command);
+
 // The whole command line (without the program name). nullopt and a one-line
 // reason on a usage error.
 std::optional<SimOptions> parseSimArguments(const QStringList& arguments, QString* error);

@@ -314,6 +314,11 @@ void ControllerPanel::placeBottomRow(int top, int panelTop, int checkTop) {
 }
 
 void ControllerPanel::showGasName(const QString& name) {
+    // The display refreshes twice a tick: the fitting is done when the name
+    // changes only.
+    if (m_gasNameFitted && name == gasNameBox->text())
+        return;
+    m_gasNameFitted = true;
     gasNameBox->setText(name);
     gasNameBox->setToolTip(name);
     // The room is the box less its indent on both sides. The ink of italic

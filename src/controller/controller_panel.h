@@ -127,6 +127,7 @@ private:
     void setButtonLook(QToolButton* button, const QColor& colour, bool bold, bool down);
 
     RunStopLook m_look = RunStopLook::None;
+    bool m_gasNameFitted = false;
     bool m_unsentMark = false;
     int m_totalizerPaused = -1;
     StatusLight m_light = StatusLight::Off;

@@ -1,12 +1,14 @@
 #include "controller/controller_window.h"
 
 #include "controller/controller_panel.h"
+#include "controller/poll_schedule.h"
 #include "controller/up_down_arrows.h"
 #include "device/display_texts.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
+#include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
 
@@ -91,9 +93,8 @@ void ControllerWindow::refreshDisplay() {
         w->setEnabled(TargetConnected);
     setWindowTitle(
         QStringLiteral("Controller at address %1:%2%3")
-            .arg(m_link.portName())
-            .arg(ModbusAddress)
-            .arg(TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
+            .arg(m_link.portName(), QString::number(ModbusAddress),
+                 TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
 
     if (Running)
         f->showRunLook();
@@ -144,19 +145,26 @@ void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
 
 void ControllerWindow::pollController() {
     try {
-        pollTarget();
+        pollOnce();
     } catch (const PortError&) {
         // The tick ends at the port's error, which goes on to the general
         // error handler; what it shows meanwhile is the failure, not the
-        // values of the tick before.
+        // values of the tick before, and for a trend its reading failed.
         ReadingsValid = false;
         setStatusLight(StatusLight::Failed);
         refreshDisplay();
+        emit polled(trendReading());
+        throw;
+    } catch (...) {
+        TrendReading failed = trendReading();
+        failed.measured.reset();
+        emit polled(failed);
         throw;
     }
+    emit polled(trendReading());
 }
 
-void ControllerWindow::pollTarget() {
+void ControllerWindow::pollOnce() {
     const uint8_t a = ModbusAddress;
     DeviceIdentity identity;
     if (readIdentity(m_link, a, identity) == RequestOutcome::Done) {
@@ -179,6 +187,20 @@ void ControllerWindow::pollTarget() {
     }
 }
 
+TrendReading ControllerWindow::trendReading() const {
+    TrendReading reading;
+    reading.timeMs = currentClock().now().toMSecsSinceEpoch();
+    const ControllerConfig& block = m_controllerBlock ? *m_controllerBlock : Config;
+    // In sequence mode the controller sets its own setpoint: not known here.
+    if (m_controllerBlock && block.OperationMode() != 2)
+        reading.setpoint = block.Setpoint();
+    if (ReadingsValid)
+        reading.measured = Readings.MeasuredValue;
+    reading.scale = ValueScale::of(block);
+    reading.unitsMode = unitsModeForDisplay(Config).value_or(UnitsPercent);
+    return reading;
+}
+
 // ---------------------------------------------------------------- commands
 
 bool ControllerWindow::showOutcome(RequestOutcome outcome) {
@@ -188,13 +210,16 @@ bool ControllerWindow::showOutcome(RequestOutcome outcome) {
 }
 
 void ControllerWindow::sendConfiguration() {
-    if (showOutcome(writeConfiguration(m_link, ModbusAddress, Config)))
+    if (showOutcome(writeConfiguration(m_link, ModbusAddress, Config))) {
         panel->setUnsentMark(false);
+        m_controllerBlock = Config;
+    }
 }
 
 void ControllerWindow::loadConfiguration() {
     ConfigValid = showOutcome(readConfiguration(m_link, ModbusAddress, Config));
     if (ConfigValid) {
+        m_controllerBlock = Config;
         showBlockSetpoint();
         panel->setUnsentMark(false);
     }
@@ -245,7 +270,11 @@ void ControllerWindow::sendRunStopCommand(bool run) {
 }
 
 void ControllerWindow::sendSetpoint() {
-    showOutcome(writeSetpoint(m_link, ModbusAddress, Config.Setpoint()));
+    if (showOutcome(writeSetpoint(m_link, ModbusAddress, Config.Setpoint()))) {
+        if (!m_controllerBlock)
+            m_controllerBlock = Config;
+        m_controllerBlock->setSetpoint(Config.Setpoint());
+    }
 }
 
 void ControllerWindow::cycleDisplayUnits() {
@@ -305,8 +334,11 @@ void ControllerWindow::connectBoxToggled(bool checked) {
         if (!self || m_removed)
             return;
     } else {
+        const bool wasConnected = TargetConnected;
         TargetConnected = false;
         pollTimer->stop();
+        if (wasConnected)
+            emit pollingEnded();
     }
     refreshDisplay();
 }
@@ -384,9 +416,16 @@ void ControllerWindow::identifyAndBringInLine(ConnectAction action) {
         ConfigValid = true;
         sendConfiguration();
     }
-    pollTimer->start();
+    startPolling();
     TargetConnected = true;
     setStatusLight(StatusLight::Ok);
+}
+
+void ControllerWindow::startPolling() {
+    if (m_pollSchedule)
+        m_pollSchedule->start(pollTimer);
+    else
+        pollTimer->start();
 }
 
 // ---------------------------------------------------------------- closing

@@ -3,15 +3,18 @@
 #include "controller/controller_panel.h"
 #include "device/controller_config.h"
 #include "device/requests.h"
+#include "device/trend_series.h"
 #include "dialogs/block_editors.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 
 class ModbusLink;
 class ControllerConfigDialog;
+class PollSchedule;
 class SequenceDialog;
 
 // One controller's window: its Modbus address, its copy of the configuration
@@ -57,6 +60,11 @@ public:
     ControllerPanel* panel;
     QTimer* pollTimer;
 
+    // The schedule that places this window's poll ticks among the other
+    // windows' (not owned; the main window's). Without one the window polls
+    // every 1500 ms from the moment it connects.
+    void setPollSchedule(PollSchedule* schedule) { m_pollSchedule = schedule; }
+
     // Puts the block, the readings and the connection state on the panel.
     void refreshDisplay();
     // Moves the setpoint arrows to the block's setpoint without counting the
@@ -98,9 +106,20 @@ public:
     // it is deleted when the event loop next runs.
     bool isRemoved() const { return m_removed; }
 
+    // What the display shows of the controller now, as a trend records it:
+    // the setpoint the controller was last given or read back from it (not
+    // one edited but not sent yet), the reading of the last poll, in the
+    // units mode of the window's display.
+    TrendReading trendReading() const;
+
 signals:
     // The operator confirmed closing the window: it leaves the workspace.
     void removed(ControllerWindow* window);
+    // A poll tick ended (also one a port error cut short); the reading is
+    // what the display shows after it.
+    void polled(const TrendReading& reading);
+    // The window stopped polling (disconnected from its target).
+    void pollingEnded();
 
 protected:
     // Asks the operator before the window leaves the workspace.
@@ -110,7 +129,7 @@ protected:
 private:
     // The poll's transactions; pollController() shows a port error as a
     // failed tick before passing it on.
-    void pollTarget();
+    void pollOnce();
     // The connect procedure from the identification on, with the port open.
     void identifyAndBringInLine(ConnectAction action);
     void failConnect();
@@ -120,10 +139,15 @@ private:
     // Shows a command's outcome on the status light; true when it was done.
     bool showOutcome(RequestOutcome outcome);
     void sendRunStopCommand(bool run);
+    void startPolling();
 
     ModbusLink& m_link;
     ControllerConfigDialog* m_configDialog;
     SequenceDialog* m_sequenceDialog;
+    PollSchedule* m_pollSchedule = nullptr;
     bool m_removed = false;
     bool m_closeWithoutQuestion = false;
+    // The block as the controller holds it, as far as this window knows: the
+    // last one loaded from it or sent to it, with the setpoint last set.
+    std::optional<ControllerConfig> m_controllerBlock;
 };

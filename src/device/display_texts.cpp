@@ -95,27 +95,49 @@ QString totalUnitText(int unitsMode, const ControllerConfig& config) {
     return row ? totalUnitText(unitsMode, *row) : Unknown;
 }
 
-std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig& config) {
+ValueScale ValueScale::of(const ControllerConfig& config) {
+    return {config.RangeIndex(), config.ConversionFactor(), config.OutputStandard()};
+}
+
+std::optional<double> scaledValue(double x, int unitsMode, const ValueScale& scale) {
     switch (unitsMode) {
     case UnitsEngineering:
     case UnitsFactor: {
-        const RangeRow* range = rangeAt(config.RangeIndex());
-        const UnitRow* row = rowOf(config);
+        const RangeRow* range = rangeAt(scale.RangeIndex);
+        const UnitRow* row = unitsForRange(scale.RangeIndex);
         if (!range || !row)
-            return Unknown;
+            return std::nullopt;
         double value = x / static_cast<double>(range->Divisor);
         if (unitsMode == UnitsFactor && row->UnitChoices != 1)
-            value *= static_cast<double>(config.ConversionFactor());
-        return formatNumber(range->Format, value);
+            value *= static_cast<double>(scale.ConversionFactor);
+        return value;
     }
     case UnitsPercent:
-        return formatNumber("%3.1f", x * 0.1);
+        return x * 0.1;
     case UnitsVolts:
-        if (config.OutputStandard() == 0)
-            return formatNumber("%1.3f", x * 0.005);
-        return formatNumber("%2.2f", x * 0.01);
+        return scale.OutputStandard == 0 ? x * 0.005 : x * 0.01;
     }
     return std::nullopt;
+}
+
+std::optional<QString> valueText(double x, int unitsMode, const ValueScale& scale) {
+    if (unitsMode < UnitsEngineering || unitsMode > UnitsVolts)
+        return std::nullopt;
+    const std::optional<double> value = scaledValue(x, unitsMode, scale);
+    if (!value)
+        return Unknown;
+    switch (unitsMode) {
+    case UnitsPercent:
+        return formatNumber("%3.1f", *value);
+    case UnitsVolts:
+        return formatNumber(scale.OutputStandard == 0 ? "%1.3f" : "%2.2f", *value);
+    default:
+        return formatNumber(rangeAt(scale.RangeIndex)->Format, *value);
+    }
+}
+
+std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig& config) {
+    return valueText(x, unitsMode, ValueScale::of(config));
 }
 
 std::optional<QString> totalizerValueText(float t, int unitsMode, const ControllerConfig& config) {

@@ -60,6 +60,21 @@ QString totalUnitText(int unitsMode, const UnitRow& row);
 QString unitText(int unitsMode, const ControllerConfig& config);
 QString totalUnitText(int unitsMode, const ControllerConfig& config);
 
+// What the scaling of a value needs of a configuration block.
+struct ValueScale {
+    int RangeIndex = 0;
+    float ConversionFactor = 1.0f;
+    int OutputStandard = 0;
+
+    static ValueScale of(const ControllerConfig& config);
+    bool operator==(const ValueScale&) const = default;
+};
+
+// The number of a value x on the setpoint scale in units mode 0 to 3, by the
+// rule below, unformatted. Nothing for any other mode, and in modes 0 and 1
+// for an unknown range.
+std::optional<double> scaledValue(double x, int unitsMode, const ValueScale& scale);
+
 // A value x on the setpoint scale in units mode 0 to 3:
 //   0  x / D                       the range's format
 //   1  x / D * k (flow ranges),    the range's format
@@ -68,6 +83,7 @@ QString totalUnitText(int unitsMode, const ControllerConfig& config);
 //   3  x * 0.005 (output 0)        "%1.3f"
 //      x * 0.01 (any other)        "%2.2f"
 // Nothing for any other mode; "?" in modes 0 and 1 for an unknown range.
+std::optional<QString> valueText(double x, int unitsMode, const ValueScale& scale);
 std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig& config);
 
 // The totalizer t in a units mode below the range row's UnitChoices: t in

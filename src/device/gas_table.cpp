@@ -1,9 +1,10 @@
 #include "device/gas_table.h"
 
+#include "support/app_error.h"
+#include "support/bounded_file.h"
 #include "support/decimal_text.h"
 #include "support/prompts.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <optional>
@@ -28,17 +29,39 @@ QString decoded(const QByteArray& content) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// At most the first few dozen characters of text, marked when cut.
+QString excerpt(const QString& text) {
+    constexpr qsizetype Shown = 32;
+    return text.size() <= Shown ? text : text.left(Shown) + QStringLiteral("...");
+}
+
 // The text of the next double-quoted string from position at, which is moved
 // past its closing quote; nothing when the text ends before that quote.
+// Raises AppError as soon as the string runs past GasTextMaxLength.
 std::optional<QString> nextQuoted(const QString& text, qsizetype& at) {
     const qsizetype open = text.indexOf(u'"', at);
     if (open < 0)
         return std::nullopt;
-    const qsizetype close = text.indexOf(u'"', open + 1);
-    if (close < 0)
-        return std::nullopt;
-    at = close + 1;
-    return text.mid(open + 1, close - open - 1);
+    const qsizetype first = open + 1;
+    const qsizetype close = QStringView(text).mid(first, GasTextMaxLength + 1).indexOf(u'"');
+    if (close < 0) {
+        if (text.size() - first <= GasTextMaxLength)
+            return std::nullopt;
+        throw AppError(QStringLiteral("'%1' is longer than any gas name or factor (a quoted text "
+                                      "of the gas file holds at most %2 characters)")
+                           .arg(excerpt(text.mid(first, GasTextMaxLength)),
+                                QString::number(GasTextMaxLength)));
+    }
+    at = first + close + 1;
+    return text.mid(first, close);
+}
+
+float factorOf(const QString& text) {
+    const std::optional<float> factor = commaTextToFloat(text);
+    if (!factor)
+        throw AppError(
+            QStringLiteral("'%1' is not a valid floating point value").arg(excerpt(text)));
+    return *factor;
 }
 } // namespace
 
@@ -53,7 +76,7 @@ std::vector<GasEntry> readGasEntries(const QByteArray& content) {
         const auto factor = nextQuoted(text, at);
         if (!factor)
             break;
-        entries.push_back({*name, commaTextToFloatOrThrow(*factor)});
+        entries.push_back({*name, factorOf(*factor)});
     }
     return entries;
 }
@@ -62,14 +85,15 @@ void loadGasTable(const QString& programFolder) {
     GasTable.fill({});
     GasCount = 0;
     const QString fileName = gasFileName(programFolder);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompts().message(QStringLiteral("Error !!!"),
-                          QStringLiteral("File not found:") + fileName);
+    const BoundedFile file = readRegularFile(fileName, GasFileMaxBytes);
+    if (!file.wasRead()) {
+        QString message = QStringLiteral("File not found:") + fileName;
+        if (file.isRefused())
+            message += u'\n' + file.reason.left(1).toUpper() + file.reason.mid(1) + u'.';
+        prompts().message(QStringLiteral("Error !!!"), message);
         return;
     }
-    const std::vector<GasEntry> entries = readGasEntries(file.readAll());
-    file.close();
+    const std::vector<GasEntry> entries = readGasEntries(file.content);
     for (size_t n = 0; n < entries.size(); ++n)
         GasTable[n] = entries[n];
     GasCount = static_cast<int>(entries.size());

@@ -1,9 +1,11 @@
 #include "dialogs/help_window.h"
 
 #include "dialogs/help_browser.h"
+#include "support/bounded_file.h"
 #include "support/program_folder.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -61,16 +63,11 @@ HelpBrowser* HelpWindow::ensureBrowser() {
     QString error;
     m_browser = createHelpBrowser(this, error);
     if (!m_browser) {
-        m_unavailable = new QLabel(
+        m_unavailable = showInPlaceOfPage(
+            QStringLiteral("BrowserUnavailable"),
             QStringLiteral("The help pages cannot be shown: the help browser could not be "
                            "loaded.\n\n%1")
-                .arg(error),
-            this);
-        m_unavailable->setObjectName(QStringLiteral("BrowserUnavailable"));
-        m_unavailable->setAlignment(Qt::AlignCenter);
-        m_unavailable->setWordWrap(true);
-        m_unavailable->setMargin(24);
-        setCentralWidget(m_unavailable);
+                .arg(error));
         return nullptr;
     }
     m_browser->widget()->setObjectName(QStringLiteral("Browser"));
@@ -87,7 +84,33 @@ void HelpWindow::showPage(const QString& target) {
     showAddress(addressFor(target));
 }
 
+QLabel* HelpWindow::showInPlaceOfPage(const QString& objectName, const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMargin(24);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setCentralWidget(label);
+    return label;
+}
+
 void HelpWindow::showAddress(const QUrl& address) {
+    if (address.isLocalFile() && !m_unavailable) {
+        const QString fileName = address.toLocalFile();
+        const BoundedFile page = checkRegularFile(fileName, MaxPageBytes);
+        if (page.isRefused()) {
+            // Whatever showed before goes; the page is looked at again when
+            // it is asked for next, or the window is shown again.
+            releaseBrowser();
+            m_lastAddress = address;
+            showInPlaceOfPage(QStringLiteral("PageRefused"),
+                              QStringLiteral("The help page cannot be shown.\n\n%1: %2.")
+                                  .arg(QDir::toNativeSeparators(fileName), page.reason));
+            QTimer::singleShot(0, this, [this] { emit pageFinished(false); });
+            return;
+        }
+    }
     HelpBrowser* browser = ensureBrowser();
     m_lastAddress = address;
     if (!browser) {

@@ -21,12 +21,20 @@ class QLabel;
 // Closing the window releases the browser, and with it the engine's page
 // process; showing the window again creates a browser for the page shown
 // last.
+//
+// A help page is looked at before the browser is sent to it: a page that is
+// not a regular file (a folder, a named pipe, a device), or is larger than
+// MaxPageBytes, is not loaded; the window says which file and why in place
+// of the page. A missing page is loaded as any other, so the browser's own
+// error display shows it.
 class HelpWindow : public QMainWindow {
     Q_OBJECT
 public:
     static const QString HomePage;
     static const QString IndexPage;  // relative to ProgramFolder
     static const QString ManualPage; // relative to ProgramFolder
+    // A help page with its pictures inside stays far below this.
+    static constexpr qint64 MaxPageBytes = 32 * 1024 * 1024;
 
     explicit HelpWindow(QWidget* parent = nullptr);
 
@@ -59,6 +67,8 @@ private:
     void showPage(const QString& target);
     void showAddress(const QUrl& address);
     void releaseBrowser();
+    // Shows text in place of the page, without a browser.
+    QLabel* showInPlaceOfPage(const QString& objectName, const QString& text);
     void showNavigationError();
     HelpBrowser* ensureBrowser();
 

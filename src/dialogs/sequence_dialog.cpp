@@ -3,6 +3,7 @@
 #include "device/reference_tables.h"
 #include "dialogs/step_parameters_dialog.h"
 #include "files/sequence_file.h"
+#include "support/error_boundary.h"
 #include "support/file_chooser.h"
 #include "support/prompts.h"
 
@@ -279,11 +280,15 @@ void SequenceDialog::loadSequence() {
     if (name.isEmpty())
         return;
     m_lastOpenName = name;
-    const SequenceLoadReport report = loadSequenceFile(name, WorkingBlock);
-    fillList();
-    // Once, after the list shows what was loaded.
-    if (report.changedAnything())
-        prompts().message(QStringLiteral("Warning !!!"), loadWarning(name, report));
+    // A file refused unread is named with the reason by the general error
+    // handler; the steps stay as they were.
+    guarded([this, &name] {
+        const SequenceLoadReport report = loadSequenceFile(name, WorkingBlock);
+        fillList();
+        // Once, after the list shows what was loaded.
+        if (report.changedAnything())
+            prompts().message(QStringLiteral("Warning !!!"), loadWarning(name, report));
+    });
 }
 
 void SequenceDialog::saveSequence() {
@@ -294,5 +299,5 @@ void SequenceDialog::saveSequence() {
     if (name.isEmpty())
         return;
     m_lastSaveName = name;
-    saveSequenceFile(name, WorkingBlock);
+    guarded([this, &name] { saveSequenceFile(name, WorkingBlock); });
 }

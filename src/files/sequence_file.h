@@ -39,8 +39,7 @@ void writeSequence(IniFile& file, const ControllerConfig& block);
 // Steps are counted from 0, as the file's sections are.
 struct SequenceLoadReport {
     // The file gave no step count that is a whole number of 0 or more (or
-    // could not be read at all): it holds no sequence, and the block now has
-    // none either.
+    // was missing): it holds no sequence, and the block now has none either.
     bool NoStepCount = false;
     int StepCountInFile = 0; // the file's step count, when it had one
     int StepsDropped = 0;    // steps beyond the 20 the block holds
@@ -65,9 +64,14 @@ struct SequenceLoadReport {
 SequenceLoadReport readSequence(const IniFile& file, ControllerConfig& block);
 
 // Reads fileName once, writes the sequence into it and saves it in one step.
-// Raises FileWriteError ("Unable to write to <file name>") when the file
-// cannot be written; the old file then stays as it was.
+// Raises FileReadError ("Unable to read <file name>: <reason>") when the file
+// there is refused as an INI file (support/ini_file.h: a folder, a named
+// pipe, a device, UTF-16 text, larger than an INI file can be), and
+// FileWriteError ("Unable to write to <file name>") when the file cannot be
+// written; either way the old file stays exactly as it was.
 void saveSequenceFile(const QString& fileName, const ControllerConfig& block);
 
-// A missing or unreadable file reads as a file without keys: no steps.
+// A missing file reads as a file without keys: no steps. Raises
+// FileReadError, leaving block as it was, when the file is refused as an INI
+// file (see saveSequenceFile).
 SequenceLoadReport loadSequenceFile(const QString& fileName, ControllerConfig& block);

@@ -3,11 +3,10 @@
 #include "link/baud_rates.h"
 #include "link/serial_port.h"
 #include "support/app_error.h"
+#include "support/bounded_file.h"
 #include "support/decimal_text.h"
+#include "support/file_read_error.h"
 #include "support/ini_file.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -169,9 +168,13 @@ void saveWorkspaceFile(const QString& fileName, const Workspace& workspace) {
 
 Workspace loadWorkspaceFile(const QString& fileName, const MainWindowPlacement& current,
                             int controllerLimit) {
-    // Only a regular file: a device or a pipe could be read without end.
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Unable to read %1").arg(fileName));
-    return readWorkspace(IniFile::fromBytes(file.readAll()), current, controllerLimit);
+    // Only a regular file of a bounded size: a device or a pipe could be read
+    // without end. A missing file is an error too (unlike the settings and
+    // sequence files, which read as empty).
+    const BoundedFile read = readRegularFile(fileName, IniFile::MaxFileBytes);
+    if (!read.wasRead())
+        throw FileReadError(fileName, read.reason);
+    if (const QString problem = IniFile::textProblem(read.content); !problem.isEmpty())
+        throw FileReadError(fileName, problem);
+    return readWorkspace(IniFile::fromBytes(read.content), current, controllerLimit);
 }

@@ -12,7 +12,7 @@ const QList<Command>& governedCommands() {
         Command::StopController,    Command::RunController,
         Command::StopAll,           Command::RunAll,
         Command::ConnectPort,       Command::DisconnectPort,
-        Command::PortParameters,
+        Command::PortParameters,    Command::ShowActiveTrend,
     };
     return all;
 }
@@ -35,6 +35,7 @@ bool commandEnabled(Command command, const ProgramState& s) {
         return s.portOpen && s.hasActiveWindow;
     case Command::EditConfiguration:
     case Command::EditSequence:
+    case Command::ShowActiveTrend:
         return s.hasActiveWindow;
     case Command::LoadConfiguration:
     case Command::SendConfiguration:
@@ -97,6 +98,8 @@ QList<const char*> commandControlNames(Command command) {
         return {"Disconnect1", "SBComDisconnect"};
     case Command::PortParameters:
         return {"Parameters1"};
+    case Command::ShowActiveTrend:
+        return {"ActiveTrendItem"};
     }
     return {};
 }

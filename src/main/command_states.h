@@ -28,6 +28,7 @@ enum class Command {
     ConnectPort,
     DisconnectPort,
     PortParameters,
+    ShowActiveTrend,
 };
 
 // Every command the rules govern, in a fixed order.

@@ -105,6 +105,19 @@ void MainWindow::createMenus() {
     menuItem(connection, "Parameters1", QStringLiteral("&Parameters..."), {},
              &MainWindow::editPortParameters);
 
+    // The views of the line and of the process, beyond the controllers' own
+    // windows.
+    QMenu* view = subMenu("ViewMenu", QStringLiteral("&View"));
+    connect(view, &QMenu::aboutToShow, this, &MainWindow::updateCommandStates);
+    m_lineMonitorItem = menuItem(view, "LineMonitorItem", QStringLiteral("Line Monitor"),
+                                 QStringLiteral("Show the frames on the line and the failures "
+                                                "of each address"),
+                                 &MainWindow::toggleLineMonitor);
+    m_lineMonitorItem->setCheckable(true);
+    menuItem(view, "ActiveTrendItem", QStringLiteral("Trend of Active Controller"),
+             QStringLiteral("Plot the setpoint and the measured value of the active controller"),
+             &MainWindow::showActiveTrend);
+
     QMenu* window = subMenu("WindowMenu", QStringLiteral("&Window"));
     menuItem(window, "WindowTileItem", QStringLiteral("&Tile"), QStringLiteral("Tile all windows"),
              &MainWindow::tileWindows);

@@ -6,7 +6,9 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/block_editors.h"
 #include "dialogs/help_window.h"
+#include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
+#include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
@@ -43,7 +45,8 @@ const QColor ToolTipYellow(255, 255, 170);
 } // namespace
 
 MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
-    : QMainWindow(parent), m_windows(windows) {
+    : QMainWindow(parent), m_windows(windows),
+      m_pollSchedule(ControllerWindow::PollIntervalMs, MaxControllers) {
     setObjectName(QStringLiteral("MainForm"));
 
     m_mdiArea = new QMdiArea(this);
@@ -97,8 +100,12 @@ void MainWindow::readMachineSettings() {
     // The general number conversions (support/decimal_text.h) always use a
     // decimal comma whatever the system locale says: nothing to switch here.
 
-    // The settings store is opened, never created.
+    // The settings store is opened, never created. A store that is there but
+    // cannot be used (a settings file that is no INI file) is named with the
+    // reason, and the program starts as without a store.
     MachineSettings& store = machineSettings();
+    if (const QString problem = store.problem(); !problem.isEmpty())
+        showGeneralError(problem);
     QString baudText;
     if (store.exists()) {
         ProgramFolder = store.value(QStringLiteral("Program Folder"));
@@ -237,6 +244,7 @@ ControllerWindow* MainWindow::activeControllerWindow() const {
 
 void MainWindow::appendControllerWindow(ControllerWindow* w) {
     m_controllerWindows.append(w);
+    w->setPollSchedule(&m_pollSchedule);
     // The window leaves the list as soon as its close is confirmed, though it
     // is deleted only later: from then on it no longer counts towards the
     // limit of ten nor for the enabling rules, and no command reaches it.
@@ -393,6 +401,24 @@ void MainWindow::toggleStandardFlowUnits() {
     // The check mark has just been toggled. Open controller windows show the
     // new unit texts at their next refresh, the dump file from its next line.
     selectStandardFlowUnits(m_standardFlowItem->isChecked());
+}
+
+// ---------------------------------------------------------------------------
+// The line monitor and the trends
+
+void MainWindow::toggleLineMonitor() {
+    // The check mark has just been toggled.
+    if (!m_lineMonitor) {
+        m_lineMonitor = new LineMonitorWindow(this);
+        addDockWidget(Qt::BottomDockWidgetArea, m_lineMonitor);
+        connect(m_lineMonitor, &QDockWidget::visibilityChanged, this,
+                [this](bool) { m_lineMonitorItem->setChecked(!m_lineMonitor->isHidden()); });
+    }
+    m_lineMonitor->setVisible(m_lineMonitorItem->isChecked());
+}
+
+void MainWindow::showActiveTrend() {
+    onActiveWindow([this](ControllerWindow& w) { TrendWindow::showFor(&w, this); });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/poll_schedule.h"
 #include "files/dump_writer.h"
 #include "main/command_states.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 
 class ControllerWindow;
+class LineMonitorWindow;
 class ModbusLink;
 class QAction;
 class QComboBox;
@@ -61,6 +63,8 @@ public:
     // Makes w a child window and appends it to the list. A window leaves the
     // list when its close is confirmed.
     void appendControllerWindow(ControllerWindow* w);
+    // Places the controller windows' poll ticks apart over the interval.
+    PollSchedule& pollSchedule() { return m_pollSchedule; }
     // Creates a controller window on the program's link and dialogs and
     // appends it; the caller fills its address and block and refreshes it.
     ControllerWindow* newControllerWindow();
@@ -131,6 +135,9 @@ public slots:
     void disconnectPort();
     void editPortParameters();
     void choosePortFromBox(int index);
+    // View
+    void toggleLineMonitor();
+    void showActiveTrend();
     // Window
     void tileWindows();
     void cascadeWindows();
@@ -203,7 +210,11 @@ private:
     QComboBox* m_portBox = nullptr;
     QAction* m_connectToTargetItem = nullptr;
     QAction* m_standardFlowItem = nullptr;
+    QAction* m_lineMonitorItem = nullptr;
+    // Made when first opened; shown and hidden from then on.
+    LineMonitorWindow* m_lineMonitor = nullptr;
     QHash<Command, QList<QObject*>> m_commandControls;
+    PollSchedule m_pollSchedule;
     QTimer m_commandStateTimer;
     QTimer m_portWatchTimer;
     QString m_lostPortName;

@@ -14,3 +14,7 @@ public:
 private:
     QString m_fileName;
 };
+
+// Replaces the file's contents with bytes as a whole (a new file, or nothing
+// changed when writing fails); throws FileWriteError when it cannot.
+void writeWholeFile(const QString& fileName, const QByteArray& bytes);

@@ -1,12 +1,16 @@
 #include "support/ini_file.h"
 
 #include "support/blanks.h"
+#include "support/bounded_file.h"
+#include "support/file_read_error.h"
 #include "support/file_write_error.h"
 #include "support/integer_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 QString withoutBlanks(QStringView text) {
@@ -27,23 +31,64 @@ bool sameName(const QString& a, const QString& b) {
 }
 } // namespace
 
+namespace {
+const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
+
+// UTF-16 text without a byte-order mark: each of the first characters is
+// one 8-bit character and a zero byte, in the same order throughout.
+bool looksLikeUtf16(const QByteArray& bytes) {
+    const qsizetype pairs = std::min<qsizetype>(bytes.size() / 2, 64);
+    if (pairs == 0)
+        return false;
+    for (int zeroAt : {0, 1}) {
+        bool all = true;
+        for (qsizetype i = 0; i < pairs && all; ++i) {
+            const char zero = bytes[2 * i + zeroAt];
+            const char other = bytes[2 * i + 1 - zeroAt];
+            all = zero == '\0' && other != '\0';
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
-    QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly))
-        *this = fromBytes(file.readAll());
+    const BoundedFile file = readRegularFile(fileName, MaxFileBytes);
+    if (file.isRefused())
+        throw FileReadError(fileName, file.reason);
+    if (file.wasRead()) {
+        if (const QString problem = textProblem(file.content); !problem.isEmpty())
+            throw FileReadError(fileName, problem);
+        *this = fromBytes(file.content);
+    }
     m_fileName = fileName;
+}
+
+QString IniFile::textProblem(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || looksLikeUtf16(bytes))
+        return QStringLiteral("it is UTF-16 (Unicode) text, and the program reads 8-bit text only: "
+                              "save it as ANSI or UTF-8 text");
+    return {};
 }
 
 IniFile IniFile::fromBytes(const QByteArray& bytes) {
     IniFile ini;
     qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
+    if (bytes.startsWith(Utf8ByteOrderMark)) {
+        ini.m_byteOrderMark = true;
+        start = Utf8ByteOrderMark.size();
+    }
+    // CR LF, LF and a lone CR each end a line.
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        qsizetype next = end + 1;
+        if (end < size && bytes[end] == '\r' && next < size && bytes[next] == '\n')
+            ++next;
         ini.m_lines.append(parseLine(QString::fromLatin1(bytes.constData() + start, end - start)));
         start = next;
     }
@@ -145,8 +190,25 @@ void IniFile::writeInteger(const QString& section, const QString& key, qint64 va
     writeString(section, key, QString::number(value));
 }
 
+qsizetype IniFile::firstForeignLine() const {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        const bool control = std::any_of(line.text.cbegin(), line.text.cend(), [](QChar c) {
+            return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+        });
+        const QString trimmed = withoutBlanks(line.text);
+        const bool known = line.kind != Line::Other || trimmed.isEmpty() ||
+                           trimmed.startsWith(u';') || trimmed.startsWith(u'#');
+        if (control || !known)
+            return i + 1;
+    }
+    return 0;
+}
+
 QByteArray IniFile::toBytes() const {
     QByteArray bytes;
+    if (m_byteOrderMark)
+        bytes += Utf8ByteOrderMark;
     for (const Line& line : m_lines) {
         bytes += line.text.toLatin1();
         bytes += "\r\n";

@@ -17,20 +17,38 @@
 //   it was; a new key goes after the last non-blank line of its section, a
 //   new section at the end of the file;
 // - the text is 8-bit (Latin-1), so every byte of a file survives a read and
-//   a save; lines are saved with CR LF endings.
+//   a save; CR LF, LF and a lone CR all end a line, and lines are saved with
+//   CR LF endings;
+// - a UTF-8 byte-order mark at the start is not part of the first line; it
+//   is kept and saved again in front of the text.
 //
-// A file is read once (a missing or unreadable file reads as an empty one),
-// changed in memory and saved once, through a temporary file that replaces
-// the original in one step: a crash or a full disk never leaves a half-written
-// file. A value never breaks the file: CR, LF and NUL in it are written as
-// blanks, so no text can add a line, a key or a section.
+// A file is read once, changed in memory and saved once, through a temporary
+// file that replaces the original in one step: a crash or a full disk never
+// leaves a half-written file. A value never breaks the file: CR, LF and NUL in
+// it are written as blanks, so no text can add a line, a key or a section.
+//
+// Reading a file is refused, raising FileReadError ("Unable to read <file
+// name>: <reason>", support/file_read_error.h), when the file is anything but
+// a regular file (a folder, a named pipe, a device), is larger than
+// MaxFileBytes, cannot be read, or holds UTF-16 text. A missing file reads as
+// an empty one. So a refused file is never taken for an empty one: nothing is
+// read from it and, since the object is never made, nothing is saved over it.
 class IniFile {
 public:
+    // No INI file the program reads or writes (sequence, workspace, settings)
+    // comes near this; a larger file is refused unread.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     IniFile() = default;
-    // Reads fileName; save() writes back to it.
+    // Reads fileName; save() writes back to it. Raises FileReadError when the
+    // file is refused (see above); a missing file reads as an empty one.
     explicit IniFile(const QString& fileName);
     // The file held in bytes (8-bit text, any line ends), bound to no file.
+    // Never refuses: UTF-16 bytes read as 8-bit text (see textProblem()).
     static IniFile fromBytes(const QByteArray& bytes);
+    // Why bytes cannot be read as an INI file (UTF-16 text), as a clause
+    // after the file's name; empty when they can.
+    static QString textProblem(const QByteArray& bytes);
 
     QString fileName() const { return m_fileName; }
 
@@ -48,7 +66,15 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, qint64 value);
 
-    // The whole file as saved: Latin-1, each line ended by CR LF.
+    // The number of the first line (from 1) that is none of a section
+    // header, a key line, a comment (';' or '#') or a blank line, or that
+    // holds a control character other than a tab; 0 when every line is one
+    // of them. A file with such a line is no INI file that the program may
+    // write into without harm (the settings store checks this).
+    qsizetype firstForeignLine() const;
+
+    // The whole file as saved: Latin-1, each line ended by CR LF, after the
+    // byte-order mark the file began with.
     QByteArray toBytes() const;
     // Writes the file as a whole, replacing the old one in one step. Raises
     // FileWriteError ("Unable to write to <file name>") when it cannot, and
@@ -75,4 +101,5 @@ private:
 
     QList<Line> m_lines;
     QString m_fileName;
+    bool m_byteOrderMark = false;
 };

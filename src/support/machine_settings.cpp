@@ -1,12 +1,15 @@
 #include "support/machine_settings.h"
 
+#include "support/file_read_error.h"
 #include "support/file_write_error.h"
 #include "support/ini_file.h"
 #include "support/seam.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QtDebug>
+
+#include <optional>
 
 namespace {
 #ifdef Q_OS_WIN
@@ -31,6 +34,12 @@ bool SystemMachineSettings::exists() const {
     return parent.childGroups().contains(QString::fromLatin1(RegistryKey), Qt::CaseInsensitive);
 }
 
+// A registry key is either there and opened, or not there: it has no
+// content of the wrong kind.
+QString SystemMachineSettings::problem() const {
+    return {};
+}
+
 QString SystemMachineSettings::value(const QString& name) const {
     if (!exists())
         return {};
@@ -53,35 +62,65 @@ bool SystemMachineSettings::write(const QString& name, const QString& text) {
 
 namespace {
 const QString Section = QStringLiteral("General");
+
+// The settings file as an INI file; nothing when there is none, or when it
+// is not one (problem then says why).
+std::optional<IniFile> readStore(QString* problem = nullptr) {
+    const QString path = SystemMachineSettings::iniFilePath();
+    try {
+        IniFile file(path);
+        // A missing file reads as an empty one: no store.
+        if (!QFileInfo::exists(path))
+            return std::nullopt;
+        if (const qsizetype line = file.firstForeignLine(); line > 0) {
+            if (problem)
+                *problem = QStringLiteral("Unable to read %1: it is not an INI file (line %2 is "
+                                          "not a section, a key or a comment)")
+                               .arg(path, QString::number(line));
+            return std::nullopt;
+        }
+        return file;
+    } catch (const FileReadError& error) {
+        if (problem)
+            *problem = error.text();
+        return std::nullopt;
+    }
 }
+} // namespace
 
 bool SystemMachineSettings::exists() const {
-    const QFileInfo info(iniFilePath());
-    return info.isFile() && info.isReadable();
+    return readStore().has_value();
+}
+
+QString SystemMachineSettings::problem() const {
+    QString problem;
+    readStore(&problem);
+    return problem;
 }
 
 QString SystemMachineSettings::value(const QString& name) const {
-    if (!exists())
-        return {};
-    return IniFile(iniFilePath()).readString(Section, name);
+    const std::optional<IniFile> store = readStore();
+    return store ? store->readString(Section, name) : QString();
 }
 
 bool SystemMachineSettings::write(const QString& name, const QString& text) {
     const QString path = iniFilePath();
-    if (!exists() || !QFileInfo(path).isWritable())
+    QString problem;
+    std::optional<IniFile> store = readStore(&problem);
+    if (!store || !QFileInfo(path).isWritable()) {
+        if (!problem.isEmpty())
+            qWarning().noquote() << "KESTRAVO Monitor:" << name << "not stored:" << problem;
         return false;
-    IniFile file(path);
-    file.writeString(Section, name, text);
+    }
+    store->writeString(Section, name, text);
     try {
-        file.save();
+        store->save();
         return true;
-    } catch (const FileWriteError&) {
-        // The file may be writable in a folder that is not (/etc/xdg): then
-        // it is rewritten in place, as the registry value would be.
-        QFile direct(path);
-        const QByteArray bytes = file.toBytes();
-        return direct.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               direct.write(bytes) == bytes.size();
+    } catch (const FileWriteError& error) {
+        // A folder that takes no new file (/etc/xdg for a user): the file is
+        // left exactly as it was.
+        qWarning().noquote() << "KESTRAVO Monitor:" << name << "not stored:" << error.text();
+        return false;
     }
 }
 

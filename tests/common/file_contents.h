@@ -5,6 +5,12 @@
 #include <QString>
 #include <QtTest>
 
+// The bytes of a string literal, NUL bytes inside it included (not the
+// terminating one).
+template <qsizetype Size> QByteArray literalBytes(const char (&text)[Size]) {
+    return QByteArray(text, Size - 1);
+}
+
 // The bytes of a file, empty when it cannot be read.
 inline QByteArray readFileBytes(const QString& fileName) {
     QFile file(fileName);

@@ -115,6 +115,34 @@ private slots:
                                << "'' is not a valid floating point value";
         QTest::newRow("text") << QByteArray("\"N2\" \"one\"\n")
                               << "'one' is not a valid floating point value";
+        QTest::newRow("long text, quoted in part")
+            << "\"N2\" \"" + QByteArray(60, 'x') + "\"\n"
+            << "'" + QString(32, 'x') + "...' is not a valid floating point value";
+        const QString tooLong = "' is longer than any gas name or factor (a quoted text of the "
+                                "gas file holds at most 100 characters)";
+        QTest::newRow("name of 101 characters") << "\"" + QByteArray(101, 'n') + "\" \"1\"\n"
+                                                << "'" + QString(32, 'n') + "..." + tooLong;
+        QTest::newRow("factor of 101 characters") << "\"N2\" \"1," + QByteArray(99, '0') + "\"\n"
+                                                  << "'1," + QString(30, '0') + "..." + tooLong;
+        // A "%0" in the file's text must not take the place of the message's
+        // own number (found by the fuzz target).
+        QTest::newRow("factor with a per cent sign, too long")
+            << "\"N2\" \"1%0" + QByteArray(99, '0') + "\"\n"
+            << "'1%0" + QString(29, '0') + "..." + tooLong;
+        QTest::newRow("unclosed text past 100 characters at the end")
+            << "\"N2\" \"1\"\n\"" + QByteArray(101, 'n')
+            << "'" + QString(32, 'n') + "..." + tooLong;
+    }
+
+    // Up to 100 characters between quotes are a name or a factor; a text cut
+    // off by the end of the file within them is an entry cut off, as ever.
+    void quotedTextsUpToTheLimit() {
+        writeGasFile("\"" + QByteArray(100, 'n') + "\" \"1," + QByteArray(98, '5') +
+                     "\"\n\"Cut\" \"" + QByteArray(99, '1'));
+        loadGasTable(folder());
+        QCOMPARE(GasCount, 1);
+        QCOMPARE(GasTable[0].Name, QString(100, 'n'));
+        QCOMPARE(GasTable[0].Factor, 1.5555556f);
     }
     void factorThatDoesNotConvert() {
         QFETCH(QByteArray, content);

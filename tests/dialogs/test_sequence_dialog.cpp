@@ -1,12 +1,15 @@
 // The Sequence Programming and Step Parameters dialogs: the list, the
 // commands and their selection rules, files through the chooser seam, and
 // the SEQ calling protocol.
+#include "common/hang_guard.h"
 #include "common/scripted_prompts.h"
 #include "common/sequence_steps.h"
+#include "common/special_files.h"
 #include "dialogs/block_editors.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/step_parameters_dialog.h"
 #include "files/sequence_file.h"
+#include "support/error_boundary.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -403,6 +406,10 @@ private slots:
             "- Step Kind set to 0, SWITCH TO VALUE (no whole number from 0 to 255): ");
 
         QTest::newRow("whole file") << sequenceText("3", wholeSteps(3)) << 3 << QString();
+        QTest::newRow("lone CR line ends")
+            << sequenceText("3", wholeSteps(3)).replace("\r\n", "\r") << 3 << QString();
+        QTest::newRow("UTF-8 byte-order mark")
+            << "\xEF\xBB\xBF" + sequenceText("3", wholeSteps(3)) << 3 << QString();
         QTest::newRow("empty sequence") << sequenceText("0", {}) << 0 << QString();
         QTest::newRow("unknown kind is kept")
             << sequenceText("1", {{"7", "10", "100"}}) << 1 << QString();
@@ -464,6 +471,38 @@ private slots:
         QCOMPARE(prompts.shown[0].kind, QString("message"));
         QCOMPARE(prompts.shown[0].title, QString("Warning !!!"));
         QCOMPARE(prompts.shown[0].text, warning.arg(QDir::toNativeSeparators(name)));
+    }
+
+    // A file refused unread (here a named pipe, which would block a plain
+    // read for good) is named with the reason by the general error handler;
+    // loading leaves the steps as they were, saving writes nothing over it.
+    // The other kinds of refused files: tests/files/test_files_from_outside.
+    void refusedFileIsNamedAndChangesNothing() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("pipe.psf");
+        QVERIFY(makeNamedPipe(name));
+        QStringList errors;
+        const ErrorHandler previous =
+            setErrorHandler([&errors](const QString& text) { errors << text; });
+        ScriptedPrompts prompts;
+        ScriptedFileChooser chooser;
+        chooser.openAnswers << name;
+        chooser.saveAnswers << name;
+        open(blockWith(threeSteps));
+        {
+            const HangGuard guard("load and save of a named pipe", std::chrono::seconds(20));
+            dialog->loadSequence();
+            dialog->saveSequence();
+        }
+        setErrorHandler(previous);
+        const QString error = "Unable to read " + name + ": it is a named pipe (FIFO), not a file";
+        QCOMPARE(errors, QStringList({error, error}));
+        QCOMPARE(prompts.shown.size(), 0);
+        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps));
+        QCOMPARE(dialog->stepList->rowCount(), 3);
+        QVERIFY(!QFileInfo(name).isFile());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"pipe.psf"});
     }
 
     // SEQ of a controller window, through the calling protocol: Cancel after

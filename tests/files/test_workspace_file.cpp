@@ -1,6 +1,7 @@
 // Workspace files: the saved text byte for byte, the values loading makes of
 // what a file holds, in-place updates of an existing file and failed saves.
 #include "common/file_contents.h"
+#include "common/special_files.h"
 #include "common/workspace_example.h"
 #include "files/workspace_file.h"
 #include "link/baud_rates.h"
@@ -390,18 +391,35 @@ private slots:
 
     void unreadableFileRaises_data() {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("missing file") << "missing.qvt";
-        QTest::newRow("a folder") << "";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << "missing.qvt"
+                                      << "it does not exist";
+        QTest::newRow("a folder") << ""
+                                  << "folder";
+        QTest::newRow("a named pipe") << "pipe.qvt"
+                                      << "named pipe";
+        QTest::newRow("UTF-16 text") << "wide.qvt"
+                                     << "UTF-16";
     }
 
     void unreadableFileRaises() {
         QFETCH(QString, relative);
+        QFETCH(QString, reason);
         const QString name = relative.isEmpty() ? dir.path() : dir.filePath(relative);
+        if (relative == QLatin1String("pipe.qvt"))
+            QVERIFY(makeNamedPipe(name));
+        if (relative == QLatin1String("wide.qvt")) {
+            QFile wide(name);
+            QVERIFY(wide.open(QIODevice::WriteOnly));
+            wide.write(QByteArray("\xFF\xFE[\0G\0e\0n\0]\0", 10));
+        }
         try {
             loadWorkspaceFile(name, Current, Limit);
             QFAIL("no error");
         } catch (const AppError& error) {
-            QCOMPARE(error.text(), "Unable to read " + name);
+            QVERIFY2(error.text().startsWith("Unable to read " + name + ": "),
+                     qPrintable(error.text()));
+            QVERIFY2(error.text().contains(reason), qPrintable(error.text()));
         }
     }
 };

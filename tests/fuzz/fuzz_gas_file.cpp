@@ -1,6 +1,7 @@
 // The gas file reader on any bytes: never a crash, at most 100 entries, no
-// double quote inside a name, every factor finite, and a failure is the one
-// conversion error the operator sees.
+// double quote inside a name, no name longer than the longest quoted text,
+// every factor finite, and a failure is one of the errors the operator sees,
+// quoting at most a few dozen characters of the file.
 #include "device/gas_table.h"
 #include "support/app_error.h"
 
@@ -21,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<GasEntry> entries = readGasEntries(content);
         check(entries.size() <= GasCapacity);
         for (const GasEntry& gas : entries) {
-            check(!gas.Name.contains(u'"'));
+            check(!gas.Name.contains(u'"') && gas.Name.size() <= GasTextMaxLength);
             check(std::isfinite(gas.Factor));
         }
     } catch (const AppError& e) {
-        check(e.text().startsWith(u'\'') &&
-              e.text().endsWith(QStringLiteral("' is not a valid floating point value")));
+        // One of the two errors, quoting at most a few dozen characters.
+        const QString text = e.text();
+        const qsizetype quoteEnd = text.lastIndexOf(QStringLiteral("' is "));
+        check(text.startsWith(u'\'') && quoteEnd > 0 && quoteEnd <= 1 + 32 + 3);
+        check(text.endsWith(QStringLiteral("' is not a valid floating point value")) ||
+              text.contains(QStringLiteral("' is longer than any gas name or factor (")));
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 // crash, the saved form reads back to itself, a written value reads back as
 // written (line breaks blanked, blanks around it dropped) and a write changes
 // at most the lines it owns. A sequence read from it stays within the block
-// and its ranges, and reads back the same after a save.
+// and its ranges, and reads back the same after a save. The same bytes with
+// lone CR line ends, and behind a UTF-8 byte-order mark, read as the same
+// lines.
 #include "files/sequence_file.h"
 #include "support/ini_file.h"
 
@@ -31,6 +33,11 @@ QString expectedValue(QString value) {
     return value.mid(begin, end - begin);
 }
 
+// The same lines with a lone CR ending each.
+QByteArray withLoneCr(QByteArray bytes) {
+    return bytes.replace("\r\n", "\r").replace('\n', '\r');
+}
+
 QByteArrayList linesOf(const QByteArray& saved) {
     QByteArrayList lines = saved.split('\n');
     lines.removeLast(); // after the last line end
@@ -44,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QByteArray saved = ini.toBytes();
     check(IniFile::fromBytes(saved).toBytes() == saved);
+    // Saved lines end with CR LF, and no line holds a CR or an LF of its own.
+    check(saved.count('\r') == saved.count('\n') && saved.count("\r\n") == saved.count('\n'));
+
+    check(IniFile::fromBytes(withLoneCr(bytes)).toBytes() == saved);
+    const QByteArray byteOrderMark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(byteOrderMark))
+        check(IniFile::fromBytes(byteOrderMark + bytes).toBytes() == byteOrderMark + saved);
+    (void)IniFile::textProblem(bytes);
+    check(ini.firstForeignLine() >= 0 && ini.firstForeignLine() <= linesOf(saved).size());
 
     ControllerConfig block;
     readSequence(ini, block);

@@ -1,9 +1,11 @@
 // The help window and the About box: each help command loads its page, a
 // missing page or an unreachable home page shows no box, and the About box
 // says what the program is and opens the home page in the default browser.
+#include "common/hang_guard.h"
 #include "common/monitor_test_main.h"
 #include "common/process_memory.h"
 #include "common/scripted_prompts.h"
+#include "common/special_files.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_browser.h"
 #include "dialogs/help_window.h"
@@ -11,6 +13,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
@@ -128,6 +131,61 @@ private slots:
         QCOMPARE(help.lastAddress(),
                  QUrl::fromLocalFile(empty.path() + QStringLiteral("/help/index.mht")));
         QCOMPARE(prompts.shown.size(), 0);
+    }
+
+    // A help page that is not a regular file, or is far too large, is not
+    // given to the browser (the engine would wait on a named pipe for good):
+    // the window names the file and the reason, promptly and without a box.
+    // The page is looked at afresh when it is asked for again.
+    void refusedPageIsNamedInTheWindow_data() {
+        QTest::addColumn<QString>("thing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "pipe"
+                                    << "it is a named pipe (FIFO), not a file";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file";
+        QTest::newRow("33 MiB") << "large"
+                                << "it is larger than 32 MiB, more than any such file holds";
+    }
+
+    void refusedPageIsNamedInTheWindow() {
+        QFETCH(QString, thing);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        ScriptedPrompts prompts;
+        ProgramFolder = folder.path() + QLatin1Char('/');
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+        const QString page = folder.filePath(QStringLiteral("help/index.mht"));
+        if (thing == "pipe")
+            QVERIFY(makeNamedPipe(page));
+        else if (thing == "folder")
+            QVERIFY(QDir().mkdir(page));
+        else {
+            QFile large(page); // sparse: no disk space taken
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(HelpWindow::MaxPageBytes + 1));
+        }
+        HelpWindow help;
+        help.show();
+        {
+            const HangGuard guard(QTest::currentDataTag(), std::chrono::seconds(20));
+            QVERIFY(!runCommand(help, "UsingProgram1"));
+        }
+        QVERIFY(!help.Browser());
+        auto* text = help.findChild<QLabel*>("PageRefused");
+        QVERIFY(text);
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->text(),
+                 QStringLiteral("The help page cannot be shown.\n\n%1: %2.").arg(page, reason));
+        QCOMPARE(help.lastAddress(), QUrl::fromLocalFile(page));
+        QCOMPARE(prompts.shown.size(), 0);
+
+        // Put right, the page is shown at the next command.
+        QVERIFY(thing == "folder" ? QDir().rmdir(page) : QFile::remove(page));
+        QVERIFY(QFile::copy(QStringLiteral(KESTRAVO_PROGRAM_DIR "/help/index.mht"), page));
+        QVERIFY(runCommand(help, "UsingProgram1"));
+        QVERIFY(help.Browser());
+        QTRY_VERIFY(!help.findChild<QLabel*>("PageRefused"));
     }
 
     // Closing the window releases the browser and the engine's page process,

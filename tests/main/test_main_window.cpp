@@ -10,7 +10,9 @@
 #include "controller/controller_window.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
+#include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
+#include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
@@ -84,7 +86,7 @@ struct MenuItem {
     const char* hint;
 };
 
-// Every item of the five menus in order, separators included ("-").
+// Every item of the six menus in order, separators included ("-").
 const MenuItem MenuItems[] = {
     {"FileNewItem", "&New Workspace", "Create a new workspace"},
     {"FileOpenItem", "&Load Workspace...", "Open an existing workspace file"},
@@ -118,6 +120,10 @@ const MenuItem MenuItems[] = {
     {"Disconnect1", "&Disconnect", "Disconnect Selected Port"},
     {"N4", "-", ""},
     {"Parameters1", "&Parameters...", ""},
+    {"LineMonitorItem", "Line Monitor",
+     "Show the frames on the line and the failures of each address"},
+    {"ActiveTrendItem", "Trend of Active Controller",
+     "Plot the setpoint and the measured value of the active controller"},
     {"WindowTileItem", "&Tile", "Tile all windows"},
     {"WindowCascadeItem", "&Cascade", "Cascade all windows"},
     {"WindowArrangeItem", "&Arrange All", "Arrange minimized windows"},
@@ -127,13 +133,21 @@ const MenuItem MenuItems[] = {
 };
 
 // Controls the enabling rules never touch.
-const QStringList AlwaysEnabled{"FileOpenItem",      "SBLoad",
-                                "DumpFileSettings1", "FileExitItem",
-                                "SpeedButton4",      "Add1",
-                                "SpeedButton7",      "StandardFlow1",
-                                "WindowTileItem",    "WindowCascadeItem",
-                                "WindowArrangeItem", "HelpContentsItem",
-                                "HelpAboutItem",     "SpeedButton5",
+const QStringList AlwaysEnabled{"LineMonitorItem",
+                                "FileOpenItem",
+                                "SBLoad",
+                                "DumpFileSettings1",
+                                "FileExitItem",
+                                "SpeedButton4",
+                                "Add1",
+                                "SpeedButton7",
+                                "StandardFlow1",
+                                "WindowTileItem",
+                                "WindowCascadeItem",
+                                "WindowArrangeItem",
+                                "HelpContentsItem",
+                                "HelpAboutItem",
+                                "SpeedButton5",
                                 "CBSelectCom"};
 
 // Controls the enabling rules govern.
@@ -164,7 +178,8 @@ const QStringList Governed{"FileNewItem",
                            "SBComDisconnect",
                            "Connect1",
                            "Parameters1",
-                           "SBComConnect"};
+                           "SBComConnect",
+                           "ActiveTrendItem"};
 
 QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -221,8 +236,8 @@ private slots:
             for (QAction* item : top->menu()->actions())
                 shown << item->objectName();
         }
-        QCOMPARE(titles,
-                 QStringList({"&File", "&Controllers", "&Serial Port", "&Window", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Controllers", "&Serial Port", "&View", "&Window",
+                                      "&Help"}));
         QCOMPARE(shown, expected);
     }
 
@@ -247,8 +262,9 @@ private slots:
         }
         QCOMPARE(item->text(), caption);
         QCOMPARE(item->statusTip(), hint);
-        const bool checkItem =
-            name == QLatin1String("StandardFlow1") || name == QLatin1String("ConnecttoTarget1");
+        const bool checkItem = name == QLatin1String("StandardFlow1") ||
+                               name == QLatin1String("ConnecttoTarget1") ||
+                               name == QLatin1String("LineMonitorItem");
         QCOMPARE(item->isCheckable(), checkItem);
     }
 
@@ -335,12 +351,12 @@ private slots:
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "SearchNetwork1 SBSearch ConnecttoTarget1 ConnecttoallSENDConfiguration1 "
                      "ConnecttoallLOADConfig1 SBConToTarget CONFIG1 ProgramSequence1 STOPALL1 "
-                     "RUNALL1 SBStopAll SBRunAll Disconnect1 SBComDisconnect");
+                     "RUNALL1 SBStopAll SBRunAll Disconnect1 SBComDisconnect ActiveTrendItem");
         QTest::newRow("closed, one window connected to its target")
             << false << false << 1 << true
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "CONFIG1 ProgramSequence1 LOAD1 SEND1 STOP1 RUN1 Connect1 Parameters1 "
-                     "SBComConnect");
+                     "SBComConnect ActiveTrendItem");
     }
 
     void enablingRules() {
@@ -382,6 +398,30 @@ private slots:
         emit p.main().findChild<QMenu*>("ConnectionSubMenu")->aboutToShow();
         QVERIFY(!p.action("Disconnect1")->isEnabled());
         QVERIFY(p.action("Connect1")->isEnabled());
+    }
+
+    void viewMenuOpensTheMonitorAndOneTrendPerWindow() {
+        Program p;
+        p.main().show();
+        QAction* monitorItem = p.action("LineMonitorItem");
+        monitorItem->trigger();
+        auto* monitor = p.main().findChild<LineMonitorWindow*>();
+        QVERIFY(monitor && monitor->isVisible());
+        QVERIFY(monitorItem->isChecked());
+        QVERIFY(FrameTrace::active());
+        monitor->close();
+        QVERIFY(!monitorItem->isChecked());
+        QVERIFY(!FrameTrace::active());
+
+        ControllerWindow* w = p.addWindow();
+        p.main().mdiArea()->setActiveSubWindow(p.main().mdiArea()->subWindowList().first());
+        QCOMPARE(p.main().activeControllerWindow(), w);
+        p.action("ActiveTrendItem")->trigger();
+        p.action("ActiveTrendItem")->trigger();
+        const auto trends = p.main().findChildren<TrendWindow*>();
+        QCOMPARE(trends.size(), 1);
+        QCOMPARE(trends.first()->source(), w);
+        QVERIFY(trends.first()->isVisible());
     }
 
     void connectTargetCheckMarkFollowsTheActiveWindow() {

@@ -1,8 +1,10 @@
 // Start-up and shutdown with the settings store, the gas file at start-up,
 // and the general error handler.
+#include "common/file_contents.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
+#include "common/special_files.h"
 #include "device/gas_table.h"
 #include "device/reference_tables.h"
 #include "link/baud_rates.h"
@@ -14,6 +16,7 @@
 #include "support/program_folder.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -196,6 +199,71 @@ private slots:
         qunsetenv("KESTRAVO_SETTINGS");
     }
 
+    // A settings file the program cannot take as its store is named with
+    // the reason at start-up, and the program starts as without a store; a
+    // good settings file in a folder that takes no new file is read, and at
+    // shutdown nothing is written (the file is never rewritten in place).
+    // Either way the file and its folder stay exactly as they were.
+    void settingsFileIsLeftAloneWhenItCannotBeReplaced_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::addColumn<QString>("error"); // %1: the file's name
+        QTest::addColumn<QString>("baudRate");
+        QTest::newRow("binary file")
+            << literalBytes("\x7f"
+                            "ELF\x02\x01\x01\0\0\n\n\x03\0")
+            << false
+            << "Unable to read %1: it is not an INI file (line 1 is not a section, a key or a "
+               "comment)."
+            << "19200";
+        QTest::newRow("read-only folder")
+            << QByteArray("[General]\nProgram Folder=/opt/kestravo/\nBaudrate=38400\n") << true
+            << QString() << "38400";
+    }
+
+    void settingsFileIsLeftAloneWhenItCannotBeReplaced() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, error);
+        QFETCH(QString, baudRate);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("etc"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Monitor.conf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+        const QDateTime changed = QFileInfo(path).lastModified();
+        if (readOnlyFolder)
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        {
+            // Root's rights past the permissions are set aside, as for an
+            // operator.
+            FilePermissionsApply permissions;
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(BaudRates::text(form->link().baudIndex()), baudRate);
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("57600")));
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        QStringList errors;
+        for (const auto& shown : prompts.shown) {
+            if (shown.kind == QStringLiteral("error"))
+                errors << shown.title + ": " + shown.text;
+        }
+        QCOMPARE(errors, error.isEmpty() ? QStringList()
+                                         : QStringList{"KESTRAVO Monitor: " + error.arg(path)});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Monitor.conf")});
+        QCOMPARE(readFileBytes(path), content);
+        QCOMPARE(QFileInfo(path).lastModified(), changed);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+    }
+
     void gasFileIsLoadedFromTheProgramFolder() {
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("data"));
@@ -284,6 +352,31 @@ private slots:
         // Once the box is closed, the next error opens a box again.
         QTimer::singleShot(0, &thrower, [&] { thrower.raise(); });
         QTRY_COMPARE(prompts.shown.size(), 2);
+    }
+
+    // The program's command line: --help names the reply framing option, and
+    // the program starts with it (it reports its idle main window and ends).
+    void commandLineOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{"--help"} << "--silence-framing";
+        QTest::newRow("silence framing") << QStringList{"--silence-framing"} << "idle ";
+    }
+
+    void commandLineOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRAVO_STARTUP_PROBE", "1");
+        environment.insert("KESTRAVO_SETTINGS", "/nonexistent/Monitor.conf");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QStringLiteral(KESTRAVO_PROGRAM_DIR));
+        program.start(QStringLiteral(KESTRAVO_MONITOR_PATH), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(output));
     }
 };
 

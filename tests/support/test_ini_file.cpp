@@ -1,5 +1,6 @@
 // The INI file layer: profile semantics, in-place writing, safe saving.
 #include "common/file_contents.h"
+#include "support/file_read_error.h"
 #include "support/file_write_error.h"
 #include "support/ini_file.h"
 
@@ -71,11 +72,83 @@ private slots:
         QCOMPARE(ini.valueExists(section, key), value != "<missing>");
     }
 
+    void lineEndsOfAnyKindRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("LF and CR LF, no end at the end")
+            << QByteArray("[A]\nx=1\r\ny=2") << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
+        QTest::newRow("lone CR") << QByteArray("[A]\rx=1\ry=2\r")
+                                 << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
+        QTest::newRow("all three mixed")
+            << QByteArray("[A]\rx=1\r\ny=2\n") << QByteArray("[A]\r\nx=1\r\ny=2\r\n");
+        QTest::newRow("LF CR is two line ends")
+            << QByteArray("[A]\n\rx=1\n\ry=2") << QByteArray("[A]\r\n\r\nx=1\r\n\r\ny=2\r\n");
+    }
+
     void lineEndsOfAnyKindRead() {
-        const IniFile ini = IniFile::fromBytes("[A]\nx=1\r\ny=2");
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, saved);
+        const IniFile ini = IniFile::fromBytes(bytes);
         QCOMPARE(ini.readString("a", "x"), QString("1"));
         QCOMPARE(ini.readString("a", "y"), QString("2"));
-        QCOMPARE(ini.toBytes(), QByteArray("[A]\r\nx=1\r\ny=2\r\n"));
+        QCOMPARE(ini.toBytes(), saved);
+    }
+
+    // The mark is not part of the first line, so the first section is found;
+    // it is saved again in front of the text.
+    void utf8ByteOrderMarkIsSkippedAndKept() {
+        const QByteArray bytes = "\xEF\xBB\xBF[General]\r\nStep Count=2\r\n";
+        IniFile ini = IniFile::fromBytes(bytes);
+        QCOMPARE(ini.readInteger("General", "Step Count", -1), 2);
+        QCOMPARE(ini.toBytes(), bytes);
+        ini.writeInteger("General", "Step Count", 3);
+        QCOMPARE(ini.toBytes(), QByteArray("\xEF\xBB\xBF[General]\r\nStep Count=3\r\n"));
+        QVERIFY(IniFile::textProblem(bytes).isEmpty());
+    }
+
+    void utf16TextIsNamed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf16");
+        const QByteArray text = "[General]\r\nStep Count=2\r\n";
+        QByteArray little, big;
+        for (char c : text) {
+            little.append(c).append('\0');
+            big.append('\0').append(c);
+        }
+        QTest::newRow("little-endian with mark") << "\xFF\xFE" + little << true;
+        QTest::newRow("big-endian with mark") << "\xFE\xFF" + big << true;
+        QTest::newRow("little-endian without mark") << little << true;
+        QTest::newRow("big-endian without mark") << big << true;
+        QTest::newRow("8-bit text") << text << false;
+        QTest::newRow("8-bit text with a NUL in a value")
+            << literalBytes("[General]\r\nGas Name=N\0 2\r\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("one NUL") << QByteArray(1, '\0') << false;
+    }
+
+    void utf16TextIsNamed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf16);
+        QCOMPARE(IniFile::textProblem(bytes).contains("UTF-16"), utf16);
+    }
+
+    void firstForeignLine_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::newRow("hand-edited INI file") << handEdited << 0;
+        QTest::newRow("hash comment and blanks")
+            << QByteArray("# settings\r\n\t\r\n[General]\r\nBaudrate=19200\r\n") << 0;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("text line") << QByteArray("[General]\r\nBaudrate 19200\r\n") << 2;
+        QTest::newRow("NUL in a key line")
+            << literalBytes("[General]\r\nBaudrate=19\0 200\r\n") << 2;
+        QTest::newRow("escape character") << QByteArray("\x1b[0m[General]\r\n") << 1;
+    }
+
+    void firstForeignLine() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        QCOMPARE(IniFile::fromBytes(bytes).firstForeignLine(), line);
     }
 
     void readInteger_data() {
@@ -169,13 +242,53 @@ private slots:
         QCOMPARE(value.toLatin1(), line.mid(4));
     }
 
-    void missingOrUnreadableFileReadsEmpty() {
+    void missingFileReadsEmpty() {
         QTemporaryDir dir;
         const IniFile missing(dir.filePath("none.psf"));
         QCOMPARE(missing.toBytes(), QByteArray());
         QCOMPARE(missing.readInteger("General", "Step Count", 0), 0);
-        const IniFile folder(dir.path());
-        QCOMPARE(folder.toBytes(), QByteArray());
+    }
+
+    // A file that is there but cannot be taken as an INI file is never read
+    // as an empty one (the other kinds: tests/files/test_files_from_outside).
+    void refusedFileRaises_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the name is a folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder.psf" << QByteArray() << "it is a folder, not a file";
+        QTest::newRow("one byte beyond the bound")
+            << "large.psf" << QByteArray(IniFile::MaxFileBytes + 1, ';')
+            << "it is larger than 1 MiB, more than any such file holds";
+        QTest::newRow("UTF-16") << "utf16.psf" << literalBytes("\xFF\xFE[\0A\0]\0")
+                                << IniFile::textProblem("\xFF\xFE");
+    }
+
+    void refusedFileRaises() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (bytes.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else
+            writeFileBytes(path, bytes);
+        try {
+            IniFile ini(path);
+            QFAIL("a refused file was read");
+        } catch (const FileReadError& e) {
+            QCOMPARE(e.text(), "Unable to read " + path + ": " + reason);
+            QCOMPARE(e.reason(), reason);
+        }
+    }
+
+    void fileAtTheBoundIsRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("full.psf");
+        QByteArray bytes = "[General]\r\nStep Count=4\r\n";
+        bytes += QByteArray(IniFile::MaxFileBytes - bytes.size(), ';');
+        writeFileBytes(path, bytes);
+        QCOMPARE(IniFile(path).readInteger("General", "Step Count", 0), 4);
     }
 
     void saveWritesCrLfAndReplacesTheFile() {
@@ -238,10 +351,8 @@ private slots:
         IniFile ini(name);
         ini.writeInteger("General", "Step Count", 0);
         QVERIFY_THROWS_EXCEPTION(FileWriteError, ini.save());
-        // A folder in place of the file.
-        IniFile onFolder(dir.path());
-        onFolder.writeInteger("General", "Step Count", 0);
-        QVERIFY_THROWS_EXCEPTION(FileWriteError, onFolder.save());
+        // A folder in place of the file is refused when it is read.
+        QVERIFY_THROWS_EXCEPTION(FileReadError, IniFile{dir.path()});
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
 };

@@ -106,7 +106,50 @@ private slots:
     void closingDuringThePendingEventsPoint();
     void closingAnotherWindowDuringThePendingEventsPoint();
     void vanishedPortShowsRedLights();
+    void frameTracePrintsEveryFrameOfThePoll();
 };
+
+namespace {
+QStringList* tracedLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void keepTraceLines(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (tracedLines && qstrcmp(context.category, "kestravo.frames") == 0)
+        *tracedLines << text;
+    else
+        previousHandler(type, context, text);
+}
+} // namespace
+
+// With the trace switched on by its logging rule, a polling window's every
+// frame gives one line: time, direction, hex, outcome (and for a reply its
+// time and what ended it: each of these ends as a whole frame).
+void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
+    sim->add(5);
+    QStringList lines;
+    tracedLines = &lines;
+    previousHandler = qInstallMessageHandler(keepTraceLines);
+    QLoggingCategory::setFilterRules(QStringLiteral("kestravo.frames.debug=true"));
+    ControllerWindow* w = connectedWindow(5);
+    QVERIFY(w->TargetConnected);
+    const qsizetype atConnect = lines.size();
+    QVERIFY(QTest::qWaitFor([&] { return lines.size() >= atConnect + 6; }, 8000));
+    QLoggingCategory::setFilterRules(QStringLiteral("kestravo.frames.debug=false"));
+    qInstallMessageHandler(previousHandler);
+    tracedLines = nullptr;
+
+    const QRegularExpression sent(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} TX 05 [0-9A-F ]+  sent$"));
+    const QRegularExpression received(QStringLiteral(
+        "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} RX 05 [0-9A-F ]+  ok \\(\\d+ ms, whole frame\\)$"));
+    // A tick: identification, totalizer state, readings; each sent and read.
+    const QStringList tick = lines.mid(atConnect, 6);
+    for (int i = 0; i < tick.size(); ++i)
+        QVERIFY2((i % 2 == 0 ? sent : received).match(tick[i]).hasMatch(), qPrintable(tick[i]));
+    QVERIFY2(tick[0].contains(QLatin1String(" TX 05 11 ")), qPrintable(tick[0]));
+    QVERIFY2(tick[2].contains(QLatin1String(" TX 05 43 00 ")), qPrintable(tick[2]));
+    QVERIFY2(tick[4].contains(QLatin1String(" TX 05 04 00 00 00 04 ")), qPrintable(tick[4]));
+}
 
 void TestControllerWindowLine::connectAskedYesLoads() {
     sim->add(5);

@@ -3,7 +3,11 @@
 // we did not write.
 #include "common/program_run.h"
 #include "common/sim_process.h"
+#include "device/requests.h"
+#include "link/baud_rates.h"
+#include "link/modbus_link.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +31,16 @@ QMap<int, QString> mbpollValues(const QString& output) {
         values[m.captured(1).toInt()] = m.captured(2);
     }
     return values;
+}
+
+// Writes one command to the running simulator and returns its answer line.
+QString command(SimProcess& sim, const char* text) {
+    sim.process().write(QByteArray(text) + '\n');
+    QElapsedTimer waited;
+    waited.start();
+    while (!sim.process().canReadLine() && waited.elapsed() < 10000)
+        sim.process().waitForReadyRead(100);
+    return QString::fromLocal8Bit(sim.process().readLine()).trimmed();
 }
 
 // mbpoll [options] port [values to write]
@@ -114,6 +128,32 @@ private slots:
                                  "silent", "bad-crc", "standard-crc", "exception", "garbage",
                                  "wrong-address", "delay=MS", "split=MS", "ready PATH", "SIGTERM"})
             QVERIFY2(r.out.contains(word), word);
+    }
+
+    // Faults switched on and off while the simulator runs, as a field
+    // engineer would pull a cable.
+    void faultCommandsOnStandardInput() {
+        SimProcess sim;
+        QVERIFY(sim.start(Sim, {"--controller", "1", "--controller", "2"}));
+        ModbusLink link;
+        link.setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
+        link.setPortName(sim.portPath());
+        link.open();
+        DeviceIdentity identity;
+        QCOMPARE(readIdentity(link, 2, identity), RequestOutcome::Done);
+
+        QCOMPARE(command(sim, "fault 2:silent"), QStringLiteral("ok: address 2 now silent"));
+        QCOMPARE(readIdentity(link, 2, identity), RequestOutcome::NoReply);
+        QCOMPARE(readIdentity(link, 1, identity), RequestOutcome::Done);
+        QCOMPARE(command(sim, "fault 2:exception"), QStringLiteral("ok: address 2 now exception"));
+        QCOMPARE(readIdentity(link, 2, identity), RequestOutcome::Exception);
+        QCOMPARE(command(sim, "clear 2"), QStringLiteral("ok: address 2 behaves"));
+        QCOMPARE(readIdentity(link, 2, identity), RequestOutcome::Done);
+
+        QVERIFY(command(sim, "fault 9:silent").startsWith(QLatin1String("error: no controller")));
+        QVERIFY(command(sim, "fault 2:loud").startsWith(QLatin1String("error: unknown fault")));
+        QVERIFY(command(sim, "shout").startsWith(QLatin1String("error: unknown command")));
+        QCOMPARE(sim.terminate(), 0);
     }
 
     void mbpollReadsTheRegisterLayout() {

@@ -1,0 +1,179 @@
+// Ten connected controller windows polling ten simulated controllers (the
+// kestravo-sim program in a process of its own, so its work is not counted),
+// each with its trend open, and the line monitor open: the process's CPU use,
+// the GUI thread's CPU time per tick per window (polls, trends and monitor
+// together), and the memory of 24 hours of ten trends, computed from the
+// series' layout and measured by filling ten series. Last, the redraw of one
+// trend showing a whole 24-hour run.
+//
+//   bench_line_views [SECONDS]      (default 60)
+//
+// The figures are printed beside their floors; nothing here passes or fails
+// on timing.
+#include "common/process_memory.h"
+#include "common/sim_process.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
+#include "dialogs/line_monitor_window.h"
+#include "dialogs/trend_window.h"
+#include "link/baud_rates.h"
+#include "link/line_monitor_models.h"
+#include "link/modbus_link.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+constexpr int WindowCount = 10;
+constexpr double FloorMsPerWindowTick = 1.0;
+constexpr double FloorProcessPercent = 5.0;
+constexpr double FloorTrendMemoryMiB = 50.0;
+constexpr int PointsIn24Hours = 24 * 3600 * 1000 / ControllerWindow::PollIntervalMs;
+
+TrendReading syntheticReading(qint64 timeMs, int i) {
+    TrendReading r;
+    r.timeMs = timeMs;
+    r.setpoint = int16_t(500 + (i / 400) % 2 * 200);
+    if (i % 97 != 0)
+        r.measured = int16_t(5000 + (i % 50));
+    r.scale = {0, 1.0f, 0};
+    r.unitsMode = 0;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+
+    QStringList arguments;
+    for (int a = 1; a <= WindowCount; ++a)
+        arguments << QStringLiteral("--controller") << QString::number(a);
+    SimProcess sim;
+    if (!sim.start(QStringLiteral(KESTRAVO_SIM_PROGRAM), arguments)) {
+        std::fprintf(stderr, "bench_line_views: kestravo-sim did not start\n");
+        return 1;
+    }
+
+    ModbusLink link;
+    link.setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
+    link.setPortName(sim.portPath());
+    link.open();
+
+    QWidget owner; // the trends' parent, as the main window is
+    QMdiArea area;
+    area.resize(1200, 1000);
+    area.show();
+    QList<ControllerWindow*> windows;
+    long ticks = 0;
+    for (int a = 1; a <= WindowCount; ++a) {
+        auto* w = new ControllerWindow(link);
+        area.addSubWindow(w);
+        w->ModbusAddress = uint8_t(a);
+        w->Config = ControllerConfig::defaultBlock();
+        w->connectAction = ConnectAction::Load;
+        w->refreshDisplay();
+        w->show();
+        QObject::connect(w->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+        windows << w;
+    }
+    for (ControllerWindow* w : windows) {
+        w->setConnectToTargetChecked(true);
+        if (!w->TargetConnected) {
+            std::fprintf(stderr, "bench_line_views: window %d did not connect\n",
+                         int(w->ModbusAddress));
+            return 1;
+        }
+        TrendWindow::showFor(w, &owner);
+    }
+    LineMonitorWindow monitor;
+    monitor.show();
+
+    const qint64 memory0 = residentKiB();
+    ticks = 0;
+    const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer wall;
+    wall.start();
+    // exit(), not quit(): quit() would close the windows first.
+    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
+    app.exec();
+    const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+    const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    const double wallSeconds = double(wall.elapsed()) / 1000.0;
+    const qint64 memoryRun = residentKiB() - memory0;
+
+    if (ticks == 0) {
+        std::fprintf(stderr, "bench_line_views: no tick ran\n");
+        return 1;
+    }
+    int trendPoints = 0;
+    for (ControllerWindow* w : windows)
+        trendPoints += TrendWindow::of(w, &owner)->series().size();
+    const double msPerWindowTick = threadCpu * 1000.0 / double(ticks);
+    const double processPercent = processCpu / wallSeconds * 100.0;
+    std::printf("controller windows: %d, trends: %d, line monitor open; run %.1f s, window ticks "
+                "%ld, trend points %d, frames listed %d\n",
+                WindowCount, WindowCount, wallSeconds, ticks, trendPoints,
+                monitor.frames()->rowCount());
+    std::printf("GUI thread CPU per window per tick: %.3f ms (floor: at most %.1f ms)\n",
+                msPerWindowTick, FloorMsPerWindowTick);
+    std::printf("process CPU use: %.2f %% of one core (floor: under %.1f %%)\n", processPercent,
+                FloorProcessPercent);
+    std::printf("resident memory grown during the run: %lld KiB\n", memoryRun);
+
+    // Memory of 24 hours of ten trends: computed from the layout, and
+    // measured by filling ten series.
+    const double computedMiB =
+        double(TrendSeries::bytesFor(PointsIn24Hours)) * WindowCount / (1024.0 * 1024.0);
+    const qint64 before = residentKiB();
+    std::vector<std::unique_ptr<TrendSeries>> day;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    for (int t = 0; t < WindowCount; ++t) {
+        day.push_back(std::make_unique<TrendSeries>());
+        for (int i = 0; i < PointsIn24Hours; ++i)
+            day.back()->append(
+                syntheticReading(start + qint64(i) * ControllerWindow::PollIntervalMs, i));
+    }
+    const double measuredMiB = double(residentKiB() - before) / 1024.0;
+    std::printf("24 h of ten trends (%d points each): computed %.1f MiB, measured %.1f MiB "
+                "(floor: under %.0f MB)\n",
+                PointsIn24Hours, computedMiB, measuredMiB, FloorTrendMemoryMiB);
+
+    // One trend holding a whole day, then shown whole.
+    ControllerWindow* first = windows.first();
+    first->pollTimer->stop();
+    TrendWindow* trend = TrendWindow::of(first, &owner);
+    trend->setPaused(true);
+    for (int i = 0; i < PointsIn24Hours; ++i)
+        emit first->polled(
+            syntheticReading(start + qint64(i) * ControllerWindow::PollIntervalMs, i));
+    trend->setPaused(false);
+    QElapsedTimer redraw;
+    redraw.start();
+    const double redraw0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const qint64 end = trend->series().timeAt(trend->series().size() - 1);
+    trend->zoom(double(end - trend->series().timeAt(0)) /
+                    double(trend->shownToMs() - trend->shownFromMs()),
+                double(end));
+    trend->repaint();
+    std::printf("redraw of a trend showing 24 h (%d points): %.1f ms GUI thread CPU\n",
+                trend->series().size(), (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - redraw0) * 1000.0);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "device/trend_series.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class ControllerWindow;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QToolButton;
+class QValueAxis;
+
+// A live trend of one controller window: its setpoint and measured value
+// over time in the units the window shows, from the window's own polling
+// (nothing is added to the line). It records from the moment it opens for as
+// long as it is open, the whole run within the series' bound; the chart
+// shows the last 10 minutes (redrawn every 3 s at most, and not while it is
+// hidden) and follows the newest point until the operator
+// zooms (mouse wheel) or pans (drag); "Latest" goes back to following.
+// Pause freezes the chart while recording goes on. The data shown can be
+// exported as CSV and the chart saved as a PNG image.
+//
+// A window of its own above the main window, one per controller window at
+// most. When its controller window closes, the trend stays with what it
+// recorded and says that it no longer follows the window.
+class TrendWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultSpanMs = 10 * 60 * 1000;
+    static constexpr qint64 RedrawIntervalMs = 3000;
+
+    // The trend of w, created (as a child window of parent) if w has none
+    // yet; shown and raised.
+    static TrendWindow* showFor(ControllerWindow* w, QWidget* parent);
+    // The open trend of w, or nullptr.
+    static TrendWindow* of(const ControllerWindow* w, const QWidget* parent);
+
+    TrendWindow(ControllerWindow* source, QWidget* parent);
+
+    // The controller window followed; null once it has closed.
+    ControllerWindow* source() const { return m_source; }
+    const TrendSeries& series() const { return m_series; }
+
+    // The time span shown, in milliseconds since the epoch.
+    qint64 shownFromMs() const { return m_fromMs; }
+    qint64 shownToMs() const { return m_toMs; }
+    bool followsLatest() const { return m_follow; }
+    bool isPaused() const { return m_paused; }
+
+    // What the mouse does: zoom the time axis by factor (below 1 zooms in)
+    // around the time atMs, and move it by a span.
+    void zoom(double factor, double atMs);
+    void pan(qint64 byMs);
+    // Back to the newest point with the default span.
+    void followLatest();
+    void setPaused(bool paused);
+
+    // The shown data as CSV and the chart as a PNG image, into files chosen
+    // by the operator.
+    void exportCsv();
+    void savePng();
+
+    // The curves as drawn: each polyline of a curve (a gap starts a new one;
+    // a point between two gaps is drawn as a dot).
+    std::vector<QList<QPointF>> drawnLines(TrendCurve curve) const;
+    QString statusText() const;
+    QChartView* chartView() const { return m_view; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void record(const TrendReading& reading);
+    void recordGap();
+    void sourceClosed();
+    QLineSeries* addLine(TrendCurve curve);
+    void scheduleRedraw();
+    void redraw();
+    void refreshStatus();
+    int plotWidth() const;
+
+    QPointer<ControllerWindow> m_source;
+    TrendSeries m_series;
+    QChartView* m_view;
+    QChart* m_chart;
+    QDateTimeAxis* m_timeAxis;
+    QValueAxis* m_valueAxis;
+    // Per curve: polylines in a pool that grows as gaps need, and the dots.
+    std::array<std::vector<QLineSeries*>, 2> m_lines;
+    std::array<QScatterSeries*, 2> m_dots{};
+    QToolButton* m_pauseButton;
+    QLabel* m_status;
+    qint64 m_fromMs = 0;
+    qint64 m_toMs = 0;
+    qint64 m_spanMs = DefaultSpanMs;
+    // The value range last asked for (the axis rounds it to nice numbers).
+    double m_valueLow = 0;
+    double m_valueHigh = 0;
+    bool m_follow = true;
+    bool m_paused = false;
+    QString m_sourceTitle;
+    QTimer m_redrawTimer;
+    QElapsedTimer m_sinceRedraw;
+};

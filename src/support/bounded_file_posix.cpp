@@ -1,0 +1,69 @@
+// Opening and telling apart the kinds of files on POSIX systems.
+#include "support/bounded_file_platform.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString kindReason(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe (FIFO), not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+} // namespace
+
+namespace BoundedFilePlatform {
+
+QString specialFileReason(const QString& fileName) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return QStringLiteral("it is not a regular file");
+    return kindReason(status.st_mode);
+}
+
+bool openRegularFile(QFile& file, bool& missing, QString& reason) {
+    missing = false;
+    // Without waiting: opening a named pipe for reading would wait for a
+    // writer. Never as the controlling terminal of the program.
+    const int fd = ::open(QFile::encodeName(file.fileName()).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        missing = error == ENOENT;
+        reason = QStringLiteral("it cannot be opened: %1").arg(systemReason(error));
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = kindReason(status.st_mode);
+        ::close(fd);
+        return false;
+    }
+    // A regular file is read as usual from here on.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        // The descriptor is left to the file object, which may own it now.
+        reason = QStringLiteral("it cannot be opened: %1").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace BoundedFilePlatform

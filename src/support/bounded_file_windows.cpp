@@ -1,0 +1,23 @@
+// Opening and telling apart the kinds of files on Windows. Named pipes and
+// devices live outside the folders of the file system there (\\.\pipe\...,
+// \\.\COM1), so the type check made before opening is the one that counts.
+#include "support/bounded_file_platform.h"
+
+#include <QFile>
+
+namespace BoundedFilePlatform {
+
+QString specialFileReason(const QString&) {
+    return QStringLiteral("it is not a regular file");
+}
+
+bool openRegularFile(QFile& file, bool& missing, QString& reason) {
+    missing = false;
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    missing = !file.exists();
+    reason = QStringLiteral("it cannot be opened: %1").arg(file.errorString());
+    return false;
+}
+
+} // namespace BoundedFilePlatform

@@ -1,0 +1,279 @@
+// The line monitor and the trend windows on a simulated line: the trend takes
+// what the controller window's own polls bring (gaps for failed polls, the
+// unit of the window, the setpoint the controller was given) and outlives a
+// closed controller window without dangling; the monitor observes the line
+// only while it is shown, marks failures in red and copies and saves rows.
+#include "common/monitor_test_main.h"
+#include "common/scripted_prompts.h"
+#include "common/sim_bridge.h"
+#include "controller/controller_panel.h"
+#include "controller/controller_window.h"
+#include "device/requests.h"
+#include "dialogs/line_monitor_window.h"
+#include "dialogs/trend_window.h"
+#include "link/baud_rates.h"
+#include "link/line_monitor_models.h"
+#include "link/modbus_link.h"
+
+#include <QAbstractAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QMdiArea>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+ControllerConfig flowConfig() {
+    ControllerConfig c = ControllerConfig::defaultBlock();
+    c.setRangeIndex(0); // 10 NmL/min
+    c.setOperationMode(0);
+    c.setSetpoint(500);
+    c.setDisplayUnits(0);
+    return c;
+}
+
+void deleteLaterNow() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestLineViews : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SimBridge> sim;
+    std::unique_ptr<ModbusLink> link;
+    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<QWidget> owner; // the main window's place: parent of the trends
+    std::unique_ptr<ScriptedPrompts> prompts;
+
+    // A window connected to the simulated controller at address, loading its
+    // block; its own timer is stopped so the test drives the polls.
+    ControllerWindow* connectedWindow(uint8_t address) {
+        sim->add(address);
+        sim->setConfig(address, flowConfig());
+        {
+            auto guard = sim->lock();
+            sim->line.controller(address)->setNoise(0);
+            sim->line.controller(address)->setRunning(true);
+        }
+        auto* w = new ControllerWindow(*link);
+        area->addSubWindow(w);
+        w->ModbusAddress = address;
+        w->Config = flowConfig();
+        w->refreshDisplay();
+        w->show();
+        w->connectAction = ConnectAction::Load;
+        w->panel->connectBox->click();
+        w->pollTimer->stop();
+        return w;
+    }
+
+private slots:
+    void init() {
+        sim = std::make_unique<SimBridge>();
+        QVERIFY(sim->isValid());
+        link = std::make_unique<ModbusLink>();
+        link->setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
+        link->setPortName(sim->portPath());
+        link->open();
+        area = std::make_unique<QMdiArea>();
+        area->show();
+        owner = std::make_unique<QWidget>();
+        prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup() {
+        owner.reset();
+        area.reset();
+        link.reset();
+        sim.reset();
+        prompts.reset();
+        QVERIFY(!FrameTrace::active());
+    }
+
+    void trendTakesThePollsWithGapsAndTheWindowsUnit() {
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        QCOMPARE(TrendWindow::showFor(w, owner.get()), trend); // one per window
+        const size_t before = sim->requestCount();
+
+        w->pollController();
+        const int16_t firstReading = w->Readings.MeasuredValue;
+        w->pollController();
+        QVERIFY(w->ReadingsValid);
+        // The readings read fails: a gap, not a line across it.
+        sim->deafTo(1, 4);
+        w->pollController();
+        QVERIFY(!w->ReadingsValid);
+        QCOMPARE(sim->requestCount() - before, size_t(9)); // no transaction of its own
+
+        const TrendSeries& s = trend->series();
+        QCOMPARE(s.size(), 3);
+        QCOMPARE(s.unitText(), QStringLiteral("NmL/min"));
+        QCOMPARE(*s.value(0, TrendCurve::Setpoint), 5.0);
+        QCOMPARE(*s.value(0, TrendCurve::Measured), firstReading * 0.001);
+        QVERIFY(!s.value(2, TrendCurve::Measured));
+        QCOMPARE(*s.value(2, TrendCurve::Setpoint), 5.0);
+        // The chart follows within its redraw interval.
+        QTRY_COMPARE(trend->drawnLines(TrendCurve::Measured).size(), size_t(1));
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured)[0].size(), 2);
+        QCOMPARE(trend->drawnLines(TrendCurve::Setpoint)[0].size(), 3);
+
+        // The units button: the whole run in percent from the next poll on.
+        w->cycleDisplayUnits();
+        w->cycleDisplayUnits();
+        QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("%"));
+        w->pollController();
+        QCOMPARE(s.unitText(), QStringLiteral("%"));
+        QCOMPARE(*s.value(0, TrendCurve::Setpoint), 50.0);
+        QTRY_COMPARE(trend->chartView()->chart()->axes(Qt::Vertical).first()->titleText(),
+                     QStringLiteral("%"));
+    }
+
+    void theSetpointIsTheOneTheControllerWasGiven() {
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        // Moved with the arrows but not sent: the controller still has 500.
+        w->Config.setSetpoint(800);
+        w->refreshDisplay();
+        w->pollController();
+        QCOMPARE(*trend->series().value(0, TrendCurve::Setpoint), 5.0);
+        w->sendSetpoint();
+        w->pollController();
+        QCOMPARE(*trend->series().value(1, TrendCurve::Setpoint), 8.0);
+        // In sequence mode the controller sets its own setpoint.
+        w->Config.setOperationMode(2);
+        w->sendConfiguration();
+        w->pollController();
+        QVERIFY(!trend->series().value(2, TrendCurve::Setpoint));
+    }
+
+    void windowClosedWhileItsTrendIsOpen() {
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        ControllerWindow* w = connectedWindow(1);
+        QPointer<TrendWindow> trend = TrendWindow::showFor(w, owner.get());
+        w->pollController();
+        w->closeWithoutQuestion();
+        deleteLaterNow();
+        QVERIFY(trend);
+        QVERIFY(!trend->source());
+        QVERIFY(trend->windowTitle().endsWith(QStringLiteral("(window closed)")));
+        QVERIFY(trend->statusText().contains(QStringLiteral("no longer follows")));
+        // What it recorded can still be saved.
+        chooser.saveAnswers << dir.filePath(QStringLiteral("run.csv"));
+        trend->exportCsv();
+        QFile csv(dir.filePath(QStringLiteral("run.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 2);
+        trend->close();
+        deleteLaterNow();
+        QVERIFY(!trend);
+    }
+
+    void disconnectEndsTheLinesAndZoomPanFollow() {
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        w->pollController();
+        w->pollController();
+        w->panel->connectBox->click(); // disconnect
+        QCOMPARE(trend->series().size(), 3);
+        QVERIFY(!trend->series().value(2, TrendCurve::Setpoint));
+
+        QVERIFY(trend->followsLatest());
+        QCOMPARE(trend->shownToMs() - trend->shownFromMs(), TrendWindow::DefaultSpanMs);
+        const qint64 middle = (trend->shownFromMs() + trend->shownToMs()) / 2;
+        trend->zoom(0.5, double(middle));
+        QVERIFY(!trend->followsLatest());
+        QCOMPARE(trend->shownToMs() - trend->shownFromMs(), TrendWindow::DefaultSpanMs / 2);
+        const qint64 from = trend->shownFromMs();
+        trend->pan(-60000);
+        QCOMPARE(trend->shownFromMs(), from - 60000);
+        trend->followLatest();
+        QVERIFY(trend->followsLatest());
+        QCOMPARE(trend->shownToMs(), trend->series().timeAt(2));
+    }
+
+    void chartSavedAsPng() {
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        w->pollController();
+        chooser.saveAnswers << dir.filePath(QStringLiteral("chart.png"));
+        trend->savePng();
+        QCOMPARE(chooser.asked, QStringList{QStringLiteral(
+                                    "save:Save Chart Image:PNG images|*.png|All files|*.*:png")});
+        const QImage image(dir.filePath(QStringLiteral("chart.png")));
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), trend->chartView()->size() * trend->devicePixelRatio());
+    }
+
+    void monitorObservesOnlyWhileShown() {
+        sim->add(1);
+        sim->add(2);
+        {
+            auto guard = sim->lock();
+            ControllerFault silent;
+            silent.silent = true;
+            sim->line.setFault(2, silent);
+        }
+        LineMonitorWindow monitor;
+        QVERIFY(!FrameTrace::active());
+        monitor.show();
+        QVERIFY(FrameTrace::active());
+        bool running = false;
+        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*link, 2, running), RequestOutcome::NoReply);
+        QTRY_COMPARE(monitor.frames()->rowCount(), 4);
+
+        // Failures in red, in the list and in the counters.
+        const QAbstractItemModel* shown = monitor.frameView()->model();
+        QCOMPARE(shown->data(shown->index(1, 0), Qt::BackgroundRole), QVariant());
+        QCOMPARE(shown->data(shown->index(3, 0), Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 200, 200));
+        const QAbstractItemModel* counts = monitor.counterView()->model();
+        const int noReply = AddressCountersModel::FirstFailureKind + int(FrameFailure::NoReply);
+        QCOMPARE(counts->data(counts->index(1, noReply), Qt::DisplayRole).toInt(), 1);
+        QCOMPARE(counts->data(counts->index(1, noReply), Qt::BackgroundRole).value<QColor>(),
+                 QColor(255, 200, 200));
+        QCOMPARE(counts->data(counts->index(0, noReply), Qt::BackgroundRole), QVariant());
+
+        // The filter box offers the addresses seen.
+        auto* filter = monitor.findChild<QComboBox*>(QStringLiteral("AddressFilter"));
+        QCOMPARE(filter->count(), 3);
+        filter->setCurrentIndex(2);
+        emit filter->activated(2);
+        QCOMPARE(monitor.frames()->rowCount(), 2);
+
+        monitor.frameView()->selectAll();
+        monitor.copySelectedRows();
+        const QStringList copied =
+            QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(copied.size(), 3);
+        QVERIFY(copied[2].endsWith(QStringLiteral("\tno reply")));
+
+        ScriptedFileChooser chooser;
+        QTemporaryDir dir;
+        chooser.saveAnswers << dir.filePath(QStringLiteral("frames.txt"));
+        monitor.saveShownRows();
+        QFile saved(dir.filePath(QStringLiteral("frames.txt")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().split('\n').size(), 4); // heading, 2 rows, last CR LF
+
+        monitor.hide();
+        QVERIFY(!FrameTrace::active());
+        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
+        monitor.frames()->publish();
+        QCOMPARE(monitor.frames()->log().counters().at(1).transactions, 1);
+    }
+};
+
+KESTRAVO_MONITOR_TEST_MAIN(TestLineViews)
+#include "test_line_views.moc"
