@@ -96,9 +96,8 @@ void SerialPort::awaitInterFrameSilence() {
     if (!m_backend->isOpen())
         return;
     const int silenceUs = interFrameSilenceUs(BaudRates::rate(m_baudIndex));
-    onOpenPort([&] {
-        m_backend->awaitSilence(silenceUs, silenceUs / 1000 + 1 + ReadIntervalTimeoutMs);
-    });
+    onOpenPort(
+        [&] { m_backend->awaitSilence(silenceUs, silenceUs / 1000 + 1 + ReadIntervalTimeoutMs); });
 }
 
 int SerialPort::interFrameSilenceUs(int32_t baudRate) {
