@@ -40,7 +40,13 @@ ControllerWindow::ControllerWindow(ModbusLink& link, ControllerConfigDialog* con
     pollTimer = new QTimer(this);
     pollTimer->setObjectName(QStringLiteral("Timer1"));
     pollTimer->setInterval(PollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, [this] { guarded([this] { pollController(); }); });
+    connect(pollTimer, &QTimer::timeout, this, [this] {
+        // The schedule may put the tick off: another window's tick has just
+        // ended, and input comes first.
+        if (m_pollSchedule && !m_pollSchedule->beginTick(pollTimer))
+            return;
+        guarded([this] { pollController(); });
+    });
 
     // Every command runs inside the error boundary: a port failure ends the
     // command and goes to the general error handler.
@@ -167,13 +173,26 @@ void ControllerWindow::pollController() {
 void ControllerWindow::pollOnce() {
     const uint8_t a = ModbusAddress;
     DeviceIdentity identity;
-    if (readIdentity(m_link, a, identity) == RequestOutcome::Done) {
+    const RequestOutcome identified = readIdentity(m_link, a, identity);
+    if (identified == RequestOutcome::Done) {
         Running = identity.Running;
         setStatusLight(StatusLight::Ok);
     } else {
         ReadingsValid = false;
         setStatusLight(StatusLight::Failed);
     }
+    if (identified == RequestOutcome::NoReply) {
+        // Nobody answered: the totalizer state and readings requests would
+        // only wait out their time-outs too. The tick ends here, and a
+        // controller silent tick after tick is asked less often.
+        refreshDisplay();
+        if (++m_silentTicks == SilentTicksBeforeBackOff)
+            setPollPace(BackOffPeriods);
+        return;
+    }
+    if (m_silentTicks >= SilentTicksBeforeBackOff)
+        setPollPace(1);
+    m_silentTicks = 0;
     bool paused = false;
     if (readTotalizerState(m_link, a, paused) == RequestOutcome::Done)
         panel->setTotalizerPaused(paused);
@@ -422,10 +441,20 @@ void ControllerWindow::identifyAndBringInLine(ConnectAction action) {
 }
 
 void ControllerWindow::startPolling() {
-    if (m_pollSchedule)
+    m_silentTicks = 0;
+    if (m_pollSchedule) {
         m_pollSchedule->start(pollTimer);
-    else
+    } else {
+        pollTimer->setInterval(PollIntervalMs);
         pollTimer->start();
+    }
+}
+
+void ControllerWindow::setPollPace(int periods) {
+    if (m_pollSchedule)
+        m_pollSchedule->setPace(pollTimer, periods);
+    else
+        pollTimer->setInterval(periods * PollIntervalMs);
 }
 
 // ---------------------------------------------------------------- closing

@@ -7,9 +7,8 @@
 // command, connecting while the line is gone, and each of the simulator's
 // reply faults set and cleared while a window polls.
 //
-// Ticks are counted, not timed: a recorder on each window's poll timer,
-// connected after the window's own poll, notes what the window shows at the
-// end of every tick.
+// Ticks are counted, not timed: a recorder on each window's end of a poll
+// tick notes what the window shows then.
 #include "common/frames.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
@@ -64,7 +63,7 @@ struct Tick {
 class TickLog {
 public:
     TickLog(ControllerWindow* w, ModbusLink& link) {
-        QObject::connect(w->pollTimer, &QTimer::timeout, w, [this, w, &link] {
+        QObject::connect(w, &ControllerWindow::polled, w, [this, w, &link] {
             const ControllerPanel* f = w->panel;
             m_ticks.append({link.connected(), f->statusLight(), f->readingPercentBox->text(),
                             f->totalizerBox->text(), f->setpointPercentBox->text()});
