@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     long ticks = 0;
     long validTicks = 0;
     for (ControllerWindow* w : program.main->controllerWindows()) {
-        QObject::connect(w->pollTimer, &QTimer::timeout, [w, &ticks, &validTicks] {
+        QObject::connect(w, &ControllerWindow::polled, [w, &ticks, &validTicks] {
             // Runs after the window's own tick.
             ++ticks;
             if (w->ReadingsValid)

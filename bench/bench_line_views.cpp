@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         w->connectAction = ConnectAction::Load;
         w->refreshDisplay();
         w->show();
-        QObject::connect(w->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+        QObject::connect(w, &ControllerWindow::polled, [&ticks] { ++ticks; });
         windows << w;
     }
     for (ControllerWindow* w : windows) {

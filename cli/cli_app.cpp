@@ -107,6 +107,7 @@ struct Output {
     FILE* err;
     bool json;
     bool failed = false;
+    bool portLost = false; // the port vanished during a poll
 
     void line(const QString& text) const {
         std::fputs(qPrintable(text + '\n'), out);
@@ -420,6 +421,58 @@ bool sleepInterruptibly(double seconds) {
     return !stopRequested;
 }
 
+// A poll's port, which may vanish (an adapter unplugged overnight) and come
+// back under the same name. The loss is reported once; then the port is
+// tried again once a second, and polling resumes, with a report, as soon as
+// it is open again.
+class PolledPort {
+public:
+    PolledPort(ModbusLink& link, Output& out) : m_link(link), m_out(out) {}
+
+    // A port error in a round: the port is taken as lost (closed, if the
+    // error left it open).
+    void lost(const PortError& error) {
+        m_link.close();
+        m_lastTry = std::chrono::steady_clock::now();
+        m_out.portLost = true;
+        const QString name = m_link.portName();
+        m_out.result(
+            JsonLine().add("port", name).add("event", "lost").add("error", error.message()),
+            QStringLiteral("port %1 lost: %2; trying it again every second")
+                .arg(name, error.message()));
+        std::fprintf(m_out.err, "kestravo-cli: port %s: %s\n", qPrintable(name), error.what());
+        std::fflush(m_out.err);
+    }
+
+    // The pause between two rounds. With the port lost it is at least long
+    // enough for one more try, and ends early once the port is back. False
+    // when a stop was requested.
+    bool pause(double seconds) {
+        if (m_link.connected())
+            return sleepInterruptibly(seconds);
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            const auto nextTry = m_lastTry + std::chrono::seconds(1);
+            const double wait = std::chrono::duration<double>(nextTry - Clock::now()).count();
+            if (!sleepInterruptibly(std::max(0.0, wait)))
+                return false;
+            m_lastTry = Clock::now();
+            if (m_link.reopenIfPresent()) {
+                m_out.result(JsonLine().add("port", m_link.portName()).add("event", "back"),
+                             QStringLiteral("port %1 back").arg(m_link.portName()));
+                return true;
+            }
+        } while (Clock::now() < end);
+        return true;
+    }
+
+private:
+    ModbusLink& m_link;
+    Output& m_out;
+    std::chrono::steady_clock::time_point m_lastTry;
+};
+
 // The command with checked arguments, run later on the open link.
 std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
     if (o.words.isEmpty())
@@ -542,14 +595,22 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
         const double interval = o.interval;
         const long count = o.count;
         return [addresses, interval, count, command](ModbusLink& link, Output& out) {
+            PolledPort port(link, out);
             for (long round = 0; count == 0 || round < count; ++round) {
-                if (round > 0 && !sleepInterruptibly(interval))
+                if (round > 0 && !port.pause(interval))
                     break;
+                // A round while the port is still lost passes without readings.
                 for (const uint8_t a : addresses) {
-                    if (stopRequested)
-                        return;
+                    if (stopRequested || !link.connected())
+                        break;
                     ControllerReadings readings;
-                    const RequestOutcome r = readReadings(link, a, readings);
+                    RequestOutcome r;
+                    try {
+                        r = readReadings(link, a, readings);
+                    } catch (const PortError& error) {
+                        port.lost(error);
+                        break;
+                    }
                     if (r != RequestOutcome::Done)
                         out.failure(command, a, requestOutcomeText(r));
                     else
@@ -603,6 +664,8 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
         std::fprintf(err, "kestravo-cli: port %s: %s\n", qPrintable(options.port), e.what());
         return UsageOrPortError;
     }
+    if (output.portLost)
+        return UsageOrPortError;
     return output.failed ? TransactionFailed : Success;
 }
 
@@ -673,7 +736,12 @@ Commands (ADDR is a Modbus address, 1 to 247):
                            reads whether the totalizer is paused, or pauses,
                            runs or sets it back to zero
   poll ADDR... [--interval S] [--count N]
-                           reads the readings of each ADDR every S seconds
+                           reads the readings of each ADDR every S seconds.
+                           A port that vanishes (an adapter unplugged) is
+                           reported once and tried again every second; the
+                           poll goes on when it is back, says so, and in the
+                           end exits with 2. Rounds while it is gone pass
+                           without readings and count towards N.
 
 Output with --json, one object per line:
   scan          {"address","line","addable"}, and "error" (what the reply
@@ -693,6 +761,8 @@ Output with --json, one object per line:
                  "display_units","step_count","steps"}; steps lists the first
                  step_count steps as {"kind","value","period"}
   readings, poll {"address","measured_value","totalizer","external_input"}
+  poll's port   {"port","event":"lost","error"} once when it vanishes,
+                 {"port","event":"back"} when it is open again
   totalizer state {"address","paused"}
   the others    {"address","ok"}
   A failed transaction gives {"address","ok":false,"error"}.

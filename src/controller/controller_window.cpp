@@ -7,6 +7,7 @@
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/modbus_link.h"
+#include "link/port_error.h"
 #include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
@@ -39,7 +40,13 @@ ControllerWindow::ControllerWindow(ModbusLink& link, ControllerConfigDialog* con
     pollTimer = new QTimer(this);
     pollTimer->setObjectName(QStringLiteral("Timer1"));
     pollTimer->setInterval(PollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, [this] { guarded([this] { pollController(); }); });
+    connect(pollTimer, &QTimer::timeout, this, [this] {
+        // The schedule may put the tick off: another window's tick has just
+        // ended, and input comes first.
+        if (m_pollSchedule && !m_pollSchedule->beginTick(pollTimer))
+            return;
+        guarded([this] { pollController(); });
+    });
 
     // Every command runs inside the error boundary: a port failure ends the
     // command and goes to the general error handler.
@@ -145,9 +152,16 @@ void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
 void ControllerWindow::pollController() {
     try {
         pollOnce();
+    } catch (const PortError&) {
+        // The tick ends at the port's error, which goes on to the general
+        // error handler; what it shows meanwhile is the failure, not the
+        // values of the tick before, and for a trend its reading failed.
+        ReadingsValid = false;
+        setStatusLight(StatusLight::Failed);
+        refreshDisplay();
+        emit polled(trendReading());
+        throw;
     } catch (...) {
-        // A port error ends the tick: for a trend its reading failed (the
-        // window's own state stays as the error left it).
         TrendReading failed = trendReading();
         failed.measured.reset();
         emit polled(failed);
@@ -159,13 +173,26 @@ void ControllerWindow::pollController() {
 void ControllerWindow::pollOnce() {
     const uint8_t a = ModbusAddress;
     DeviceIdentity identity;
-    if (readIdentity(m_link, a, identity) == RequestOutcome::Done) {
+    const RequestOutcome identified = readIdentity(m_link, a, identity);
+    if (identified == RequestOutcome::Done) {
         Running = identity.Running;
         setStatusLight(StatusLight::Ok);
     } else {
         ReadingsValid = false;
         setStatusLight(StatusLight::Failed);
     }
+    if (identified == RequestOutcome::NoReply) {
+        // Nobody answered: the totalizer state and readings requests would
+        // only wait out their time-outs too. The tick ends here, and a
+        // controller silent tick after tick is asked less often.
+        refreshDisplay();
+        if (++m_silentTicks == SilentTicksBeforeBackOff)
+            setPollPace(BackOffPeriods);
+        return;
+    }
+    if (m_silentTicks >= SilentTicksBeforeBackOff)
+        setPollPace(1);
+    m_silentTicks = 0;
     bool paused = false;
     if (readTotalizerState(m_link, a, paused) == RequestOutcome::Done)
         panel->setTotalizerPaused(paused);
@@ -353,16 +380,35 @@ void ControllerWindow::connectToTarget(ConnectAction action) {
     }
 
     if (!m_link.connected()) {
-        setStatusLight(StatusLight::Failed);
-        ReadingsValid = false;
-        setConnectToTargetChecked(false);
+        failConnect();
         return;
     }
+    try {
+        identifyAndBringInLine(action);
+    } catch (const PortError&) {
+        // The port itself failed (its device gone, say): the connect ends as
+        // a failed identification does, and the error goes on to the general
+        // error handler.
+        if (self && !m_removed)
+            failConnect();
+        throw;
+    }
+}
+
+// A failed connect leaves the window red and its box unchecked (which
+// disconnects it), so that checking the box again, or a connect-all, starts
+// a new connect.
+void ControllerWindow::failConnect() {
+    ReadingsValid = false;
+    setStatusLight(StatusLight::Failed);
+    setConnectToTargetChecked(false);
+}
+
+void ControllerWindow::identifyAndBringInLine(ConnectAction action) {
+    QPointer<ControllerWindow> self(this);
     DeviceIdentity identity;
     if (readIdentity(m_link, ModbusAddress, identity) != RequestOutcome::Done) {
-        ReadingsValid = false;
-        setStatusLight(StatusLight::Failed);
-        setConnectToTargetChecked(false);
+        failConnect();
         return;
     }
     Running = identity.Running;
@@ -395,10 +441,20 @@ void ControllerWindow::connectToTarget(ConnectAction action) {
 }
 
 void ControllerWindow::startPolling() {
-    if (m_pollSchedule)
+    m_silentTicks = 0;
+    if (m_pollSchedule) {
         m_pollSchedule->start(pollTimer);
-    else
+    } else {
+        pollTimer->setInterval(PollIntervalMs);
         pollTimer->start();
+    }
+}
+
+void ControllerWindow::setPollPace(int periods) {
+    if (m_pollSchedule)
+        m_pollSchedule->setPace(pollTimer, periods);
+    else
+        pollTimer->setInterval(periods * PollIntervalMs);
 }
 
 // ---------------------------------------------------------------- closing

@@ -19,7 +19,8 @@ class SequenceDialog;
 
 // One controller's window: its Modbus address, its copy of the configuration
 // block, its last readings, and the panel that shows them. Once connected to
-// its target it polls the controller every 1500 ms. Every transaction ends
+// its target it polls the controller every 1500 ms (every 7.5 s while the
+// controller does not answer at all). Every transaction ends
 // by setting the status light: red for a failure (or a closed port), green
 // for success.
 //
@@ -43,6 +44,12 @@ public:
                               SequenceDialog* sequenceDialog = nullptr, QWidget* parent = nullptr);
 
     static constexpr int PollIntervalMs = 1500;
+    // A controller whose identification got no reply in this many ticks in a
+    // row is polled every BackOffPeriods poll intervals instead (7.5 s), until
+    // it answers again: each of its ticks costs the interface a whole reply
+    // time-out.
+    static constexpr int SilentTicksBeforeBackOff = 3;
+    static constexpr int BackOffPeriods = 5;
 
     // Window state.
     uint8_t ModbusAddress = 0;
@@ -72,7 +79,8 @@ public:
     void showBlockSetpoint();
     void setStatusLight(StatusLight light);
     // One tick of the poll: identification, totalizer state and, once
-    // connected to the target, the readings; each refreshes the display.
+    // connected to the target, the readings; each refreshes the display. A
+    // tick whose identification got no reply at all ends there.
     void pollController();
 
     // The panel's commands; the main window's menus run the same ones.
@@ -127,7 +135,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The poll's transactions; pollController() shows a port error as a
+    // failed tick before passing it on.
     void pollOnce();
+    // The connect procedure from the identification on, with the port open.
+    void identifyAndBringInLine(ConnectAction action);
+    void failConnect();
     void setTotalizerLayout(bool withTotalizer);
     void fitSubWindow();
     EditedController edited();
@@ -135,11 +148,15 @@ private:
     bool showOutcome(RequestOutcome outcome);
     void sendRunStopCommand(bool run);
     void startPolling();
+    // Polls every `periods` poll intervals from the next tick on.
+    void setPollPace(int periods);
 
     ModbusLink& m_link;
     ControllerConfigDialog* m_configDialog;
     SequenceDialog* m_sequenceDialog;
     PollSchedule* m_pollSchedule = nullptr;
+    // Ticks in a row whose identification got no reply at all.
+    int m_silentTicks = 0;
     bool m_removed = false;
     bool m_closeWithoutQuestion = false;
     // The block as the controller holds it, as far as this window knows: the

@@ -56,12 +56,12 @@ int PollSchedule::chooseSlot() const {
     return int(std::min_element(timers.begin(), timers.end()) - timers.begin());
 }
 
-int PollSchedule::delayToSlot(int slot) const {
+int PollSchedule::delayToSlot(int slot, int periods) const {
     const int64_t now = m_nowMs();
     const int64_t phase = int64_t(slot) * m_periodMs / m_slotCount;
     // The slot's times are phase + k * period; the first at or after the
     // earliest moment allowed.
-    const int64_t after = now + m_periodMs / 2 - phase;
+    const int64_t after = now + int64_t(periods) * m_periodMs - m_periodMs / 2 - phase;
     const int64_t k = after <= 0 ? 0 : (after + m_periodMs - 1) / m_periodMs;
     return int(phase + k * m_periodMs - now);
 }
@@ -88,18 +88,54 @@ void PollSchedule::start(QTimer* timer) {
 void PollSchedule::aimNextTick(QTimer* timer) {
     // A tick that stopped its timer (the window disconnected) gives up the
     // slot.
-    const int slot = slotOf(timer);
-    if (slot < 0 || !timer->isActive()) {
+    Entry* entry = entryOf(timer);
+    if (!entry) {
         releaseStopped();
         return;
     }
-    timer->start(delayToSlot(slot));
+    const int64_t now = m_nowMs();
+    if (entry->putOff) {
+        // Not run: tried again once the gap after the other tick is over.
+        entry->putOff = false;
+        const int64_t gapEnd = m_lastTickEndMs.value_or(now) + TickGapMs;
+        timer->start(int(std::max<int64_t>(1, gapEnd - now)));
+        return;
+    }
+    m_lastTickEndMs = now;
+    timer->start(delayToSlot(entry->slot, entry->periods));
+}
+
+bool PollSchedule::beginTick(QTimer* timer) {
+    Entry* entry = entryOf(timer);
+    if (!entry || !m_lastTickEndMs || m_nowMs() - *m_lastTickEndMs >= TickGapMs)
+        return true;
+    entry->putOff = true;
+    return false;
+}
+
+void PollSchedule::setPace(QTimer* timer, int periods) {
+    if (Entry* entry = entryOf(timer))
+        entry->periods = std::max(1, periods);
+}
+
+PollSchedule::Entry* PollSchedule::entryOf(const QTimer* timer) {
+    for (Entry& e : m_entries) {
+        if (e.timer == timer && timer && timer->isActive())
+            return &e;
+    }
+    return nullptr;
+}
+
+const PollSchedule::Entry* PollSchedule::entryOf(const QTimer* timer) const {
+    return const_cast<PollSchedule*>(this)->entryOf(timer);
 }
 
 int PollSchedule::slotOf(const QTimer* timer) const {
-    for (const Entry& e : m_entries) {
-        if (e.timer == timer && timer && timer->isActive())
-            return e.slot;
-    }
-    return -1;
+    const Entry* entry = entryOf(timer);
+    return entry ? entry->slot : -1;
+}
+
+int PollSchedule::paceOf(const QTimer* timer) const {
+    const Entry* entry = entryOf(timer);
+    return entry ? entry->periods : 0;
 }

@@ -1,5 +1,6 @@
 #include "link/port_list.h"
 
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #include <algorithm>
@@ -34,4 +35,18 @@ QStringList availablePortNames() {
 void addExtraPortName(const QString& name) {
     if (!name.isEmpty() && !extraNames().contains(name))
         extraNames() << name;
+}
+
+bool portPresent(const QString& name) {
+    if (name.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    const auto ports = QSerialPortInfo::availablePorts();
+    return std::any_of(ports.begin(), ports.end(), [&](const QSerialPortInfo& info) {
+        return info.portName().compare(name, Qt::CaseInsensitive) == 0;
+    });
+#else
+    const QString path = name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    return QFileInfo::exists(path);
+#endif
 }

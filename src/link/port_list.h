@@ -11,3 +11,9 @@ QStringList availablePortNames();
 void addExtraPortName(const QString& name);
 
 QStringList sortedPortNames(QStringList names);
+
+// Whether a port of that name is there to be opened now (it may still refuse
+// to open). On Windows: the system lists it. Elsewhere: its device file
+// exists, a name without a directory being taken under /dev as the serial
+// port library does; a symbolic link counts only while its target exists.
+bool portPresent(const QString& name);

@@ -10,6 +10,13 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+// How often, and how far apart, a port whose read found the end of its input
+// is asked whether its device hung up: at most 50 ms, once per loss.
+constexpr int HangUpProbes = 5;
+constexpr int HangUpProbeGapMs = 10;
+} // namespace
+
 QtSerialBackend::QtSerialBackend() = default;
 
 QtSerialBackend::~QtSerialBackend() {
@@ -36,9 +43,34 @@ QString QtSerialBackend::systemReason() const {
 }
 
 void QtSerialBackend::fail(int code) {
-    const int number = errorNumber();
-    const QString reason = systemReason();
-    if (m_port.error() == QSerialPort::ResourceError && m_port.isOpen())
+    int number = errorNumber();
+    QString reason = systemReason();
+    const QSerialPort::SerialPortError error = m_port.error();
+    bool gone = error == QSerialPort::ResourceError;
+    if (!gone && m_port.isOpen() &&
+        (error == QSerialPort::ReadError || error == QSerialPort::WriteError)) {
+        // A device that hangs up while a read waits (an adapter unplugged, a
+        // pseudo-terminal's far end closed) shows as the end of the input,
+        // which the port library reports as a read error with no reason of
+        // its own. Such a port is of no more use: it is closed as a vanished
+        // device is, and opened again when the device is there. The system's
+        // reason comes from asking the port to discard its buffers, which a
+        // hung-up device refuses; the hang-up may still be on its way when
+        // the read returns, so the question is asked a few times.
+        gone = true;
+        for (int attempt = 0; attempt < HangUpProbes; ++attempt) {
+            m_port.clearError();
+            if (!m_port.clear(QSerialPort::AllDirections)) {
+                if (m_port.error() == QSerialPort::ResourceError) {
+                    number = errorNumber();
+                    reason = systemReason();
+                }
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(HangUpProbeGapMs));
+        }
+    }
+    if (gone && m_port.isOpen())
         m_port.close();
     m_port.clearError();
     throw PortError(code, number, reason);

@@ -45,8 +45,9 @@ struct ReadResult {
 
 // The operating system's serial port as the link needs it. Every failure is
 // raised as PortError with the code of the operation. A backend that finds its
-// device gone (unplugged adapter, closed pseudo-terminal) closes itself before
-// raising, so later senders find the port closed instead of failing again.
+// device gone (unplugged adapter, closed pseudo-terminal), or its port made
+// useless by a failed read or write, closes itself before raising, so later
+// senders find the port closed instead of failing again.
 class SerialBackend {
 public:
     virtual ~SerialBackend() = default;

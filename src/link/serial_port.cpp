@@ -2,6 +2,7 @@
 
 #include "link/baud_rates.h"
 #include "link/port_error.h"
+#include "link/port_list.h"
 #include "link/qt_serial_backend.h"
 
 QString SerialPort::defaultPortName() {
@@ -31,6 +32,16 @@ LineSettings SerialPort::settings() const {
     return s;
 }
 
+template <typename Operation> auto SerialPort::onOpenPort(Operation operation) {
+    try {
+        return operation();
+    } catch (const PortError& error) {
+        if (!m_backend->isOpen() && m_lossHandler)
+            m_lossHandler(error);
+        throw;
+    }
+}
+
 void SerialPort::open() {
     if (m_backend->isOpen())
         return;
@@ -46,30 +57,47 @@ bool SerialPort::connected() const {
     return m_backend->isOpen();
 }
 
+bool SerialPort::reopenIfPresent() {
+    if (m_backend->isOpen())
+        return true;
+    if (!portPresent(m_portName))
+        return false;
+    try {
+        m_backend->open(settings());
+    } catch (const PortError&) {
+        return false;
+    }
+    return m_backend->isOpen();
+}
+
 void SerialPort::clearBuffers(bool discardInput, bool discardOutput) {
     if (!m_backend->isOpen())
         throw PortError(PortError::ClearFailed, 0);
     if (discardInput || discardOutput)
-        m_backend->clear();
+        onOpenPort([this] { m_backend->clear(); });
 }
 
 int SerialPort::write(const uint8_t* data, int count) {
     if (!m_backend->isOpen())
         throw PortError(PortError::WriteFailed, 0);
-    return m_backend->write(data, count, writeTimeoutMs(count));
+    return onOpenPort([&] { return m_backend->write(data, count, writeTimeoutMs(count)); });
 }
 
 ReadResult SerialPort::read(uint8_t* buffer, int maxCount, const FrameEnd* frameEnd) {
     if (!m_backend->isOpen())
         throw PortError(PortError::ReadFailed, 0);
-    return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs, frameEnd);
+    return onOpenPort([&] {
+        return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs,
+                               frameEnd);
+    });
 }
 
 void SerialPort::awaitInterFrameSilence() {
     if (!m_backend->isOpen())
         return;
     const int silenceUs = interFrameSilenceUs(BaudRates::rate(m_baudIndex));
-    m_backend->awaitSilence(silenceUs, silenceUs / 1000 + 1 + ReadIntervalTimeoutMs);
+    onOpenPort(
+        [&] { m_backend->awaitSilence(silenceUs, silenceUs / 1000 + 1 + ReadIntervalTimeoutMs); });
 }
 
 int SerialPort::interFrameSilenceUs(int32_t baudRate) {
@@ -94,7 +122,7 @@ void SerialPort::setBaudIndex(int baudIndex) {
         return;
     m_baudIndex = baudIndex;
     if (m_backend->isOpen())
-        m_backend->setBaudRate(BaudRates::rate(m_baudIndex));
+        onOpenPort([this] { m_backend->setBaudRate(BaudRates::rate(m_baudIndex)); });
 }
 
 void SerialPort::setReadTotalTimeoutConstant(int ms) {

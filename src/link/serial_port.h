@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+class PortError;
 
 // The serial port as the rest of the program sees it: the settings the
 // program gives it and the open, close, clear, write and read operations with
@@ -31,6 +34,11 @@ public:
     void open();
     void close();
     bool connected() const;
+    // Opens the port again once a device of its name is present (port_list.h)
+    // and lets it be opened; true when the port is open afterwards. A failed
+    // attempt raises nothing: a device that is just coming back may refuse
+    // the first attempts (its access rights not yet set, say).
+    bool reopenIfPresent();
 
     void clearBuffers(bool discardInput, bool discardOutput);
     int write(const uint8_t* data, int count);
@@ -61,11 +69,24 @@ public:
 
     SerialBackend& backend() { return *m_backend; }
 
+    // Runs when the port has closed itself because its device is gone (an
+    // adapter unplugged, a line's far end closed): an operation on the open
+    // port raised error and left the port closed. It runs inside the failing
+    // operation, before the error goes on to the caller, so it must not let
+    // events run. Not run for close(), nor for a failed open or reopen under
+    // a new name.
+    using LossHandler = std::function<void(const PortError& error)>;
+    void setLossHandler(LossHandler handler) { m_lossHandler = std::move(handler); }
+
 private:
     LineSettings settings() const;
+    // Runs an operation of the open backend; a port error that leaves the
+    // port closed is a loss.
+    template <typename Operation> auto onOpenPort(Operation operation);
 
     std::unique_ptr<SerialBackend> m_backend;
     QString m_portName;
     int m_baudIndex;
     int m_readTotalTimeoutMs = DefaultReadTotalTimeoutMs;
+    LossHandler m_lossHandler;
 };

@@ -7,6 +7,12 @@
 
 namespace {
 bool errorBoxOpen = false;
+// An error box is queued and not shown yet.
+bool errorBoxQueued = false;
+
+void writeUnshownError(const QString& shown) {
+    qWarning().noquote() << "KESTRAVO Monitor: error while an error box is open:" << shown;
+}
 } // namespace
 
 MonitorApplication::MonitorApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -15,7 +21,7 @@ MonitorApplication::MonitorApplication(int& argc, char** argv) : QApplication(ar
     // !!! — KESTRAVO Monitor"), and each window's title is exactly its own.
     setApplicationName(QString::fromLatin1(Title));
     // Errors caught at the handlers' own boundaries come here.
-    setErrorHandler([](const QString& text) { showGeneralError(text); });
+    setErrorHandler([](const QString& text) { queueGeneralError(text); });
 }
 
 MonitorApplication::~MonitorApplication() {
@@ -29,9 +35,9 @@ bool MonitorApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showGeneralError(error);
+        queueGeneralError(QString::fromUtf8(error.what()));
     } catch (...) {
-        showGeneralError(QStringLiteral("Unknown error"));
+        queueGeneralError(QStringLiteral("Unknown error"));
     }
     return false;
 }
@@ -43,7 +49,7 @@ QString generalErrorText(const QString& text) {
 void showGeneralError(const QString& text) {
     const QString shown = generalErrorText(text);
     if (errorBoxOpen) {
-        qWarning().noquote() << "KESTRAVO Monitor: error while an error box is open:" << shown;
+        writeUnshownError(shown);
         return;
     }
     errorBoxOpen = true;
@@ -58,4 +64,19 @@ void showGeneralError(const QString& text) {
 
 void showGeneralError(const std::exception& error) {
     showGeneralError(QString::fromUtf8(error.what()));
+}
+
+void queueGeneralError(const QString& text) {
+    if (errorBoxOpen || errorBoxQueued) {
+        writeUnshownError(generalErrorText(text));
+        return;
+    }
+    errorBoxQueued = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [text] {
+            errorBoxQueued = false;
+            showGeneralError(text);
+        },
+        Qt::QueuedConnection);
 }

@@ -8,9 +8,10 @@
 // raised in a handler (a serial port failure, a file that cannot be written,
 // a number that does not convert) ends that handler only, is caught at the
 // handler's boundary (support/error_boundary.h), and its text is shown in an
-// error box titled with the application title; the program goes on. Its
-// notify() catches whatever still escapes a handler, as a last resort, so
-// exceptions never unwind through Qt's event dispatch.
+// error box titled with the application title once that handler has
+// returned; the program goes on. Its notify() catches whatever still escapes
+// a handler, as a last resort, so exceptions never unwind through Qt's event
+// dispatch.
 class MonitorApplication : public QApplication {
     Q_OBJECT
 public:
@@ -29,6 +30,16 @@ public:
 // diagnostic output instead, so boxes never pile up.
 void showGeneralError(const QString& text);
 void showGeneralError(const std::exception& error);
+
+// The general error handler: shows the error box as showGeneralError does,
+// but only once the event loop runs again, so the handler that failed has
+// returned first. A box runs its own event loop: were it shown inside the
+// failing handler (a controller window's poll tick, say), that handler's
+// timer could not fire until the box closed, and the window would go on
+// showing its last values as if they were live. While a box is queued or
+// open, a further error is written to the diagnostic output only: errors
+// raised in one burst (several windows' ticks failing at once) give one box.
+void queueGeneralError(const QString& text);
 
 // The text as the error box shows it.
 QString generalErrorText(const QString& text);

@@ -46,7 +46,7 @@ bool commandEnabled(Command command, const ProgramState& s) {
     case Command::RunAll:
         return s.hasControllerWindows && s.portOpen;
     case Command::DisconnectPort:
-        return s.portOpen;
+        return s.portOpen || s.portWatched;
     case Command::ConnectPort:
     case Command::PortParameters:
         return !s.portOpen;

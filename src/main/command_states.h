@@ -38,6 +38,9 @@ const QList<Command>& governedCommands();
 struct ProgramState {
     bool hasControllerWindows = false;
     bool portOpen = false;
+    // The port closed itself (its device vanished) and the program watches
+    // for its return: Disconnect ends that.
+    bool portWatched = false;
     bool hasActiveWindow = false;
     bool activeWindowConnected = false; // the active window polls its target
 };

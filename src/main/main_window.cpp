@@ -126,6 +126,7 @@ void MainWindow::readMachineSettings() {
     m_link->setBaudIndex(baudText.isEmpty() ? BaudRates::StartIndex
                                             : BaudRates::indexFromText(baudText));
     m_link->setReadTotalTimeoutConstant(SerialPort::DefaultReadTotalTimeoutMs);
+    setUpPortWatch();
 
     selectPortInBox();
     m_controllerWindows.clear();
@@ -214,6 +215,7 @@ void MainWindow::updateCommandStates() {
     ProgramState state;
     state.hasControllerWindows = !m_controllerWindows.isEmpty();
     state.portOpen = m_link->connected();
+    state.portWatched = watchingLostPort();
     state.hasActiveWindow = active != nullptr;
     state.activeWindowConnected = active && active->TargetConnected;
 

@@ -92,6 +92,8 @@ public:
     // Selects the link's current port name in the port box (no selection
     // when the box does not list it).
     void selectPortInBox();
+    // True while the port that closed itself is watched for its return.
+    bool watchingLostPort() const { return m_portWatchTimer.isActive(); }
 
     // Removes every controller window after the operator's consent; false
     // when the operator answered No.
@@ -188,6 +190,13 @@ private:
     template <typename Op> void onActiveWindow(Op op);
     void removeFromList(ControllerWindow* w);
 
+    // port_commands.cpp: the port closed itself because its device is gone;
+    // once a second, while the operator has neither disconnected nor chosen
+    // another port, it is opened again as soon as the device is back.
+    void setUpPortWatch();
+    void portLost();
+    void watchLostPort();
+
     // dump_commands.cpp
     void setUpDump();
     QList<DumpedController> dumpedControllers() const;
@@ -207,6 +216,8 @@ private:
     QHash<Command, QList<QObject*>> m_commandControls;
     PollSchedule m_pollSchedule;
     QTimer m_commandStateTimer;
+    QTimer m_portWatchTimer;
+    QString m_lostPortName;
     DumpSettings m_dumpSettings;
     QTimer* m_dumpTimer = nullptr;
     // Set while the dump's error box is open: no second box, no line.

@@ -10,7 +10,7 @@
 #include <QComboBox>
 
 // The Serial Port commands: connect, disconnect, the parameters dialog and
-// the tool bar's port box.
+// the tool bar's port box; and the watch for a lost port's return.
 
 void MainWindow::selectPortInBox() {
     m_portBox->setCurrentIndex(m_portBox->findText(m_link->portName(), Qt::MatchFixedString));
@@ -33,6 +33,7 @@ void MainWindow::connectPort() {
 }
 
 void MainWindow::disconnectPort() {
+    m_portWatchTimer.stop();
     m_link->close();
     m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::NoConnection);
 }
@@ -56,4 +57,41 @@ void MainWindow::editPortParameters() {
 void MainWindow::choosePortFromBox(int index) {
     if (index >= 0)
         m_link->setPortName(m_portBox->itemText(index));
+}
+
+namespace {
+constexpr int PortWatchIntervalMs = 1000;
+} // namespace
+
+void MainWindow::setUpPortWatch() {
+    m_portWatchTimer.setObjectName(QStringLiteral("PortWatchTimer"));
+    m_portWatchTimer.setInterval(PortWatchIntervalMs);
+    connect(&m_portWatchTimer, &QTimer::timeout, this, &MainWindow::watchLostPort);
+    m_link->setLossHandler([this](const PortError&) { portLost(); });
+}
+
+// Runs inside the transaction that found the device gone, before its error
+// reaches the general error handler: the status bar tells the truth at once.
+// The controller windows keep polling; they find the port closed and show
+// it (red light, "__.__") until it is open again.
+void MainWindow::portLost() {
+    m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::ConnectionError);
+    m_lostPortName = m_link->portName();
+    m_portWatchTimer.start();
+}
+
+// Opens the same port with the same settings once its device is back (a USB
+// adapter plugged in again under the same name). Nothing is sent: the
+// connected windows' next ticks are the first frames on the line. Another
+// port chosen meanwhile, or the port opened by the operator, ends the watch
+// (Disconnect ends it at once).
+void MainWindow::watchLostPort() {
+    if (m_link->connected() || m_link->portName() != m_lostPortName) {
+        m_portWatchTimer.stop();
+        return;
+    }
+    if (!m_link->reopenIfPresent())
+        return;
+    m_portWatchTimer.stop();
+    m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::ConnectionOk);
 }

@@ -19,6 +19,19 @@ void PtyResponder::hangUp() {
         m_thread.join();
     m_pty.closeSlave();
     m_pty.closeMaster();
+    m_pty.removeLink();
+}
+
+void PtyResponder::hangUpFromScript() {
+    m_stop = true;
+    m_pty.closeSlave();
+    m_pty.closeMaster();
+    m_pty.removeLink();
+}
+
+bool PtyResponder::linkAs(const QString& linkPath) {
+    QString reason;
+    return m_pty.makeLink(linkPath, &reason);
 }
 
 void PtyResponder::setScript(Script script) {

@@ -34,8 +34,15 @@ public:
     std::vector<std::vector<uint8_t>> requests() const;
     // Waits until at least n requests were recorded (or timeout); true if so.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
-    // Ends the thread and closes both sides of the line.
+    // Also serves the line at linkPath, a symbolic link to it (as the system
+    // names an adapter under /dev/serial/by-id).
+    bool linkAs(const QString& linkPath);
+    // Ends the thread and closes both sides of the line; its link goes too,
+    // as an unplugged adapter's name does.
     void hangUp();
+    // hangUp() from inside the script, on the responder's own thread: the
+    // line vanishes while the program waits for the reply to that request.
+    void hangUpFromScript();
 
 private:
     void run();

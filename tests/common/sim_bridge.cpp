@@ -25,6 +25,11 @@ void SimBridge::deafTo(uint8_t address, uint8_t function) {
     m_deaf.insert({address, function});
 }
 
+void SimBridge::vanishOn(uint8_t function) {
+    auto guard = lock();
+    m_vanishOn = function;
+}
+
 void SimBridge::onRequest(std::function<void(const Request&)> hook) {
     std::lock_guard<std::mutex> log(m_logMutex);
     m_hook = std::move(hook);
@@ -38,6 +43,10 @@ PtyAnswer SimBridge::answer(const std::vector<uint8_t>& request) {
             m_hook(m_log.back());
     }
     auto guard = lock();
+    if (request.size() >= 2 && request[1] == m_vanishOn) {
+        m_peer.hangUpFromScript();
+        return {};
+    }
     if (request.size() >= 2 && m_deaf.count({request[0], request[1]}))
         return {};
     const std::optional<LineReply> reply = line.respond(request);

@@ -36,6 +36,10 @@ public:
     void setConfig(uint8_t address, const ControllerConfig& config);
 
     void deafTo(uint8_t address, uint8_t function);
+    // The line vanishes (hangUp()) when the next request of that function
+    // arrives, before it is answered: an adapter unplugged in the middle of
+    // a transaction.
+    void vanishOn(uint8_t function);
     std::vector<Request> requests() const;
     size_t requestCount() const;
     // Function codes of the requests from index `from` on.
@@ -44,6 +48,8 @@ public:
     std::vector<int> addressesOf(int function, size_t from = 0) const;
     // Waits until at least n requests arrived.
     bool waitForRequests(size_t n, std::chrono::milliseconds timeout) const;
+    // The line at linkPath too, and gone from there with hangUp().
+    bool linkAs(const QString& linkPath) { return m_peer.linkAs(linkPath); }
     void hangUp() { m_peer.hangUp(); }
     // Runs on the line's thread for each request as it arrives, before it is
     // answered: the program is then inside that transaction, so whatever the
@@ -58,5 +64,6 @@ private:
     std::vector<Request> m_log;
     std::function<void(const Request&)> m_hook;
     std::set<std::pair<uint8_t, uint8_t>> m_deaf;
+    int m_vanishOn = -1;
     PtyResponder m_peer;
 };

@@ -70,6 +70,7 @@ private slots:
                  qPrintable(errors.texts[0]));
         // Caught at the tick's own boundary, not by the application's last
         // resort (which would have shown a box).
+        deliverQueuedErrorBoxes();
         QVERIFY(prompts.shown.isEmpty());
     }
 
@@ -80,7 +81,26 @@ private slots:
         window->refreshDisplay();
         window->panel->sendButton->click();
         QCOMPARE(errors.texts.size(), 1);
+        deliverQueuedErrorBoxes();
         QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // The box comes once the handler that failed has returned; errors raised
+    // before it comes add no box of their own, an error after it closed does.
+    void errorsInOneBurstGiveOneBox() {
+        ScriptedPrompts prompts;
+        reportError(QStringLiteral("PurgeComm function failed (win error code: 6): gone"));
+        QTest::ignoreMessage(QtWarningMsg, "KESTRAVO Monitor: error while an error box is open: "
+                                           "Unable to write to dump.txt.");
+        reportError(QStringLiteral("Unable to write to dump.txt"));
+        QVERIFY(prompts.shown.isEmpty());
+        deliverQueuedErrorBoxes();
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].text,
+                 QStringLiteral("PurgeComm function failed (win error code: 6): gone."));
+        reportError(QStringLiteral("Unable to write to dump.txt"));
+        deliverQueuedErrorBoxes();
+        QCOMPARE(prompts.shown.size(), 2);
     }
 
     void theProgramsHandlerShowsTheErrorBox() {

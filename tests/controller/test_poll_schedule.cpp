@@ -101,6 +101,89 @@ private slots:
         QCOMPARE(f.schedule.slotOf(f.started()), 0);
     }
 
+    // A timer at a slower pace ticks on its slot every few periods, and
+    // back at the normal pace every period again.
+    void slowerPaceKeepsTheSlot_data() {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<int>("tickEndsAt");
+        QTest::addColumn<int>("nextDelay");
+        // Slot 0 lies at 0 ms into each period.
+        QTest::newRow("normal pace") << 1 << 30 << 1470;
+        QTest::newRow("every fourth period") << 4 << 30 << 5970;
+        QTest::newRow("every fourth period, a tick 500 ms late") << 4 << 500 << 5500;
+        QTest::newRow("every fourth period, a tick 900 ms late") << 4 << 900 << 6600;
+    }
+
+    void slowerPaceKeepsTheSlot() {
+        QFETCH(int, periods);
+        QFETCH(int, tickEndsAt);
+        QFETCH(int, nextDelay);
+        Fixture f;
+        QTimer* timer = f.started();
+        QCOMPARE(f.schedule.paceOf(timer), 1);
+        f.schedule.setPace(timer, periods);
+        QCOMPARE(f.schedule.paceOf(timer), periods);
+        f.now = tickEndsAt;
+        f.schedule.aimNextTick(timer);
+        QCOMPARE(timer->interval(), nextDelay);
+        QCOMPARE((tickEndsAt + nextDelay) % Period, 0);
+        // Back to the normal pace.
+        f.schedule.setPace(timer, 1);
+        f.now += nextDelay + 40;
+        f.schedule.aimNextTick(timer);
+        QCOMPARE(timer->interval(), Period - 40);
+        // A restarted timer starts at the normal pace.
+        f.schedule.setPace(timer, periods);
+        f.schedule.start(timer);
+        QCOMPARE(f.schedule.paceOf(timer), 1);
+    }
+
+    // Two timers' ticks never run back to back: a tick that falls due less
+    // than the gap after another timer's tick ended is put off until the gap
+    // has passed; the timer then keeps its slot.
+    void ticksAreKeptApart_data() {
+        QTest::addColumn<int>("otherTickEndsAt"); // -1: no tick ran yet
+        QTest::addColumn<int>("dueAt");
+        QTest::addColumn<bool>("runs");
+        QTest::addColumn<int>("retryDelay");
+        const int gap = PollSchedule::TickGapMs;
+        QTest::newRow("no tick before") << -1 << 750 << true << 0;
+        QTest::newRow("due as the other ended") << 760 << 760 << false << gap;
+        QTest::newRow("due inside the gap") << 760 << 765 << false << gap - 5;
+        QTest::newRow("due as the gap ends") << 760 << 760 + gap << true << 0;
+        QTest::newRow("due well after") << 400 << 750 << true << 0;
+    }
+
+    void ticksAreKeptApart() {
+        QFETCH(int, otherTickEndsAt);
+        QFETCH(int, dueAt);
+        QFETCH(bool, runs);
+        QFETCH(int, retryDelay);
+        Fixture f;
+        QTimer* other = f.started(); // slot 0
+        QTimer* timer = f.started(); // slot 5, at 750 ms
+        if (otherTickEndsAt >= 0) {
+            f.now = otherTickEndsAt;
+            f.schedule.aimNextTick(other);
+        }
+        f.now = dueAt;
+        QCOMPARE(f.schedule.beginTick(timer), runs);
+        f.schedule.aimNextTick(timer);
+        if (!runs) {
+            QCOMPARE(timer->interval(), retryDelay);
+            // When it runs, its next tick is on its slot again.
+            f.now += retryDelay;
+            QVERIFY(f.schedule.beginTick(timer));
+            f.now += 30;
+            f.schedule.aimNextTick(timer);
+        }
+        QCOMPARE((f.now + timer->interval()) % Period, 750);
+        QCOMPARE(f.schedule.slotOf(timer), 5);
+        // Its own tick's end keeps the next one apart from it.
+        f.now += 5;
+        QVERIFY(!f.schedule.beginTick(other));
+    }
+
     // With the real clock the timers run: each ticks, on its own slot.
     void timersTickOnTheRealClock() {
         PollSchedule schedule(400, 4);

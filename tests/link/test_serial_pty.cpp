@@ -7,8 +7,10 @@
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
+#include "link/port_list.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -300,6 +302,126 @@ private slots:
         QVERIFY(raised);
         QVERIFY(!link->connected());
         // Later senders test the port first and find it closed: no further error.
+    }
+
+    // The port tells its owner once that it closed itself, with the error
+    // that found the device gone; later transactions find it closed. The
+    // device may vanish between two transactions or while a read waits for
+    // its reply.
+    void vanishedDeviceIsReportedOnce_data() {
+        QTest::addColumn<bool>("whileReading");
+        QTest::addColumn<int>("code");
+        QTest::newRow("between transactions") << false << int(PortError::ClearFailed);
+        QTest::newRow("while a read waits") << true << int(PortError::ReadFailed);
+    }
+
+    void vanishedDeviceIsReportedOnce() {
+        QFETCH(bool, whileReading);
+        QFETCH(int, code);
+        QStringList losses;
+        link->setLossHandler([&](const PortError& e) { losses << e.message(); });
+        if (whileReading) {
+            peer->setScript([this](const std::vector<uint8_t>&) {
+                peer->hangUpFromScript();
+                return PtyAnswer{};
+            });
+        } else {
+            peer->hangUp();
+        }
+        QStringList raised;
+        for (int i = 0; i < 3; ++i) {
+            if (!link->connected()) // as every sender tests first
+                continue;
+            try {
+                buildReadRequest(*link);
+                if (link->sendFrame())
+                    link->receiveReply();
+            } catch (const PortError& e) {
+                raised << e.message();
+            }
+        }
+        QCOMPARE(raised.size(), 1);
+        QCOMPARE(losses, raised);
+        QVERIFY(!link->connected());
+        // The program's words and number, and the system's reason.
+        QVERIFY2(
+            losses[0].startsWith(PortError::codeText(code) + " (win error code: 6): ") &&
+                losses[0].endsWith(QString::fromStdString(std::generic_category().message(EIO))),
+            qPrintable(losses[0]));
+    }
+
+    // Closing, and failing to open or to reopen under another name, are not
+    // losses: the operator did those.
+    void operatorsCloseAndFailedOpensAreNoLoss() {
+        int losses = 0;
+        link->setLossHandler([&](const PortError&) { ++losses; });
+        link->close();
+        link->open();
+        QVERIFY_THROWS_EXCEPTION(PortError, link->setPortName("/dev/kestravo-no-such-port"));
+        QVERIFY(!link->connected());
+        QVERIFY_THROWS_EXCEPTION(PortError, link->open());
+        QCOMPARE(losses, 0);
+    }
+
+    // An adapter unplugged and plugged in again comes back under the same
+    // name: the port opens again with the same settings, and not before.
+    void reopensWhenTheSameNameIsServedAgain() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("line");
+        QVERIFY(peer->linkAs(name));
+        link->close();
+        link->setPortName(name);
+        link->setBaudIndex(BaudRates::indexFromText("38400"));
+        link->open();
+        peer->hangUp();
+        QVERIFY_THROWS_EXCEPTION(PortError, {
+            buildReadRequest(*link);
+            if (link->sendFrame())
+                link->receiveReply();
+        });
+        QVERIFY(!link->connected());
+        QVERIFY(!link->reopenIfPresent());
+        QVERIFY(!link->connected());
+
+        PtyResponder back([](const std::vector<uint8_t>&) {
+            return PtyAnswer{withCrc(hexBytes("01 04 02 00 07")), 0, -1, 0};
+        });
+        QVERIFY(back.linkAs(name));
+        QVERIFY(link->reopenIfPresent());
+        QVERIFY(link->connected());
+        QCOMPARE(link->portName(), name);
+        QCOMPARE(link->baudIndex(), BaudRates::indexFromText("38400"));
+        QVERIFY(link->reopenIfPresent()); // open already: nothing to do
+        buildReadRequest(*link);
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(back.requests().size(), size_t(1));
+    }
+
+    void portPresence_data() {
+        QTest::addColumn<QString>("name"); // "FILE": a plain file; "DANGLING": a link to nothing
+        QTest::addColumn<bool>("present");
+        QTest::newRow("name under /dev") << "null" << true;
+        QTest::newRow("path") << "FILE" << true;
+        QTest::newRow("missing") << "/dev/kestravo-no-such-port" << false;
+        QTest::newRow("missing under /dev") << "kestravo-no-such-port" << false;
+        QTest::newRow("link to nothing") << "DANGLING" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void portPresence() {
+        QFETCH(QString, name);
+        QFETCH(bool, present);
+        QTemporaryDir dir;
+        if (name == "FILE") {
+            name = dir.filePath("file");
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (name == "DANGLING") {
+            name = dir.filePath("link");
+            QVERIFY(QFile::link(dir.filePath("nothing"), name));
+        }
+        QCOMPARE(portPresent(name), present);
     }
 };
 

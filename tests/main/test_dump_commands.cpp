@@ -288,6 +288,7 @@ private slots:
         p.main().writeDumpLine();
         QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
         QCOMPARE(readFileBytes(p.defaultFile()), header);
+        deliverQueuedErrorBoxes();
         QVERIFY(p.prompts.shown.isEmpty());
     }
 

@@ -9,11 +9,13 @@
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "device/reference_tables.h"
+#include "device/requests.h"
 #include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
 #include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
+#include "link/port_error.h"
 #include "link/port_list.h"
 #include "main/dialog_file_chooser.h"
 #include "main/main_window.h"
@@ -352,21 +354,27 @@ private slots:
 
     void enablingRules_data() {
         QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("portLost"); // opened, then its device vanished
         QTest::addColumn<int>("windows");
         QTest::addColumn<bool>("activeConnected");
         QTest::addColumn<QStringList>("enabled");
         QTest::newRow("closed, no windows")
-            << false << 0 << false << words("Connect1 Parameters1 SBComConnect");
+            << false << false << 0 << false << words("Connect1 Parameters1 SBComConnect");
         QTest::newRow("open, no windows")
-            << true << 0 << false << words("SearchNetwork1 SBSearch Disconnect1 SBComDisconnect");
+            << true << false << 0 << false
+            << words("SearchNetwork1 SBSearch Disconnect1 SBComDisconnect");
+        // Disconnect stays: it ends the watch for the device's return.
+        QTest::newRow("closed by its vanished device, no windows")
+            << true << true << 0 << false
+            << words("Connect1 Parameters1 SBComConnect Disconnect1 SBComDisconnect");
         QTest::newRow("open, one window not connected")
-            << true << 1 << false
+            << true << false << 1 << false
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "SearchNetwork1 SBSearch ConnecttoTarget1 ConnecttoallSENDConfiguration1 "
                      "ConnecttoallLOADConfig1 SBConToTarget CONFIG1 ProgramSequence1 STOPALL1 "
                      "RUNALL1 SBStopAll SBRunAll Disconnect1 SBComDisconnect ActiveTrendItem");
         QTest::newRow("closed, one window connected to its target")
-            << false << 1 << true
+            << false << false << 1 << true
             << words("FileNewItem FileSaveItem FileSaveAsItem SBNew SBSave Delete1 SBDelete "
                      "CONFIG1 ProgramSequence1 LOAD1 SEND1 STOP1 RUN1 Connect1 Parameters1 "
                      "SBComConnect ActiveTrendItem");
@@ -374,6 +382,7 @@ private slots:
 
     void enablingRules() {
         QFETCH(bool, portOpen);
+        QFETCH(bool, portLost);
         QFETCH(int, windows);
         QFETCH(bool, activeConnected);
         QFETCH(QStringList, enabled);
@@ -381,6 +390,13 @@ private slots:
         Program p;
         if (portOpen)
             openOn(p, line.portPath());
+        if (portLost) {
+            line.hangUp();
+            DeviceIdentity identity;
+            QVERIFY_THROWS_EXCEPTION(PortError, readIdentity(p.main().link(), 1, identity));
+            QVERIFY(!p.main().link().connected());
+            QVERIFY(p.main().watchingLostPort());
+        }
         for (int i = 0; i < windows; ++i)
             p.addWindow()->TargetConnected = activeConnected;
         p.main().updateCommandStates();
@@ -454,6 +470,7 @@ private slots:
         p.main().connectPort();
         QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
         QVERIFY(!p.main().link().connected());
+        deliverQueuedErrorBoxes();
         QCOMPARE(p.prompts.shown.size(), 0);
     }
 
@@ -623,7 +640,7 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, next > missing ? Qt::Key_Up : Qt::Key_Down);
         QCOMPARE(box->currentIndex(), missing);
-        QCOMPARE(p.prompts.shown.size(), 1);
+        QTRY_COMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
         QCOMPARE(p.prompts.shown[0].text,

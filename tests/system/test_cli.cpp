@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
@@ -424,6 +425,96 @@ private slots:
                      .arg(port)
                      .arg(number)
                      .arg(QString::fromStdString(std::generic_category().message(systemError))));
+    }
+
+    // An overnight poll survives an unplugged adapter: the loss is reported
+    // once, however many rounds pass without the port, and the readings go
+    // on when a device is back under the same name.
+    void pollSurvivesAVanishedPort_data() {
+        QTest::addColumn<bool>("json");
+        QTest::newRow("json") << true;
+        QTest::newRow("text") << false;
+    }
+
+    void pollSurvivesAVanishedPort() {
+        QFETCH(bool, json);
+        QTemporaryDir dir;
+        const QString line = dir.filePath("line");
+        auto first = std::make_unique<SimProcess>();
+        QVERIFY(first->start(Sim, {"--controller", "4", "--link", line}));
+
+        QProcess poll;
+        QStringList arguments{"--port", line, "poll", "4", "--interval", "0.2"};
+        if (json)
+            arguments << "--json";
+        poll.start(Cli, arguments);
+        QStringList out;
+        // Waits (at most 20 s) until the poll's output holds what `done` wants.
+        const auto waitFor = [&](const std::function<bool()>& done) {
+            QElapsedTimer timer;
+            timer.start();
+            while (!done() && timer.elapsed() < 20000) {
+                poll.waitForReadyRead(100);
+                while (poll.canReadLine())
+                    out << QString::fromUtf8(poll.readLine()).trimmed();
+            }
+            return done();
+        };
+        const auto readingLines = [&] {
+            return int(out.filter(json ? "\"measured_value\"" : "4: measured_value").size());
+        };
+        const auto lostLines = [&] { return int(out.filter(json ? "\"lost\"" : "lost:").size()); };
+        const auto backLines = [&] {
+            return int(out.filter(json ? "\"back\"" : QString("port " + line + " back")).size());
+        };
+
+        QVERIFY(waitFor([&] { return readingLines() >= 2; }));
+        first.reset(); // the simulator ends and takes its link along
+        QVERIFY(waitFor([&] { return lostLines() == 1; }));
+        const int readingsBeforeLoss = readingLines();
+        // Several rounds pass without the port: still one report.
+        QTest::qWait(2500);
+        while (poll.canReadLine())
+            out << QString::fromUtf8(poll.readLine()).trimmed();
+        QCOMPARE(lostLines(), 1);
+        QCOMPARE(readingLines(), readingsBeforeLoss);
+        QCOMPARE(poll.state(), QProcess::Running);
+
+        SimProcess second;
+        QVERIFY(second.start(Sim, {"--controller", "4", "--link", line}));
+        QVERIFY(waitFor([&] { return readingLines() >= readingsBeforeLoss + 2; }));
+        poll.terminate();
+        QVERIFY(poll.waitForFinished(10000));
+        while (poll.canReadLine())
+            out << QString::fromUtf8(poll.readLine()).trimmed();
+
+        QCOMPARE(lostLines(), 1);
+        QCOMPARE(backLines(), 1);
+        // In order: readings, the loss, the return, readings.
+        const qsizetype lost = out.indexOf(out.filter(json ? "\"lost\"" : "lost:")[0]);
+        const qsizetype back = lost + 1;
+        QVERIFY2(back < out.size() && out[back].contains(json ? "\"back\"" : " back"),
+                 qPrintable(out.join('\n')));
+        QCOMPARE(lost, qsizetype(readingsBeforeLoss));
+        if (json) {
+            const QJsonObject o = QJsonDocument::fromJson(out[lost].toUtf8()).object();
+            QCOMPARE(sortedKeys(o), sorted({"port", "event", "error"}));
+            QCOMPARE(o["port"].toString(), line);
+            // The program's words and number, then the system's reason.
+            QVERIFY2(o["error"].toString().contains(" (win error code: ") &&
+                         o["error"].toString().endsWith(
+                             QString::fromStdString(std::generic_category().message(EIO))),
+                     qPrintable(o["error"].toString()));
+            const QJsonObject b = QJsonDocument::fromJson(out[back].toUtf8()).object();
+            QCOMPARE(sortedKeys(b), sorted({"port", "event"}));
+            QCOMPARE(b["port"].toString(), line);
+        }
+        // The loss is a port error: the reason once on stderr, exit status 2.
+        QCOMPARE(poll.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(poll.exitCode(), 2);
+        const QString err = QString::fromUtf8(poll.readAllStandardError());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.startsWith("kestravo-cli: port " + line + ": "), qPrintable(err));
     }
 
     // By default a reply ends at its length, with --silence-framing at the

@@ -100,6 +100,8 @@ private slots:
     void unitsButtonCyclesAndWrites();
     void totalizerButtons();
     void silentController();
+    void silentControllerIsAskedLessOften_data();
+    void silentControllerIsAskedLessOften();
     void answersIdentificationButNotReadings();
     void unknownModelConnectsWithoutPolling();
     void address250NeverSucceeds();
@@ -393,6 +395,74 @@ void TestControllerWindowLine::silentController() {
     QVERIFY(prompts->shown.isEmpty());
 }
 
+Q_DECLARE_METATYPE(ControllerFault)
+
+void TestControllerWindowLine::silentControllerIsAskedLessOften_data() {
+    QTest::addColumn<ControllerFault>("fault");
+    QTest::addColumn<bool>("noReply"); // no byte of the identification's reply came
+    const auto fault = [](auto set) {
+        ControllerFault f;
+        set(f);
+        return f;
+    };
+    QTest::newRow("silent") << fault([](ControllerFault& f) { f.silent = true; }) << true;
+    // Something came back: each tick asks everything, every 1.5 s.
+    QTest::newRow("bad CRC") << fault([](ControllerFault& f) { f.badCrc = true; }) << false;
+    QTest::newRow("exception") << fault([](ControllerFault& f) { f.exception = true; }) << false;
+    QTest::newRow("garbage") << fault([](ControllerFault& f) { f.garbage = true; }) << false;
+}
+
+// A tick whose identification got no reply at all asks nothing more; after
+// a few such ticks in a row the window ticks every 7.5 s instead of 1.5 s, and
+// back every 1.5 s at the controller's first answer. The window shows the
+// failure all along.
+void TestControllerWindowLine::silentControllerIsAskedLessOften() {
+    QFETCH(ControllerFault, fault);
+    QFETCH(bool, noReply);
+    sim->add(5);
+    sim->setConfig(5, flowConfig());
+    ControllerWindow* w = connectedWindow(5);
+    QVERIFY(w->TargetConnected);
+    QCOMPARE(w->pollTimer->interval(), ControllerWindow::PollIntervalMs);
+    w->pollTimer->stop(); // ticks by hand
+    w->pollController();
+    QVERIFY(w->ReadingsValid);
+    {
+        auto guard = sim->lock();
+        sim->line.setFault(5, fault);
+    }
+    const std::vector<int> wholeTick{17, 67, 4};
+    for (int tick = 1; tick <= ControllerWindow::SilentTicksBeforeBackOff + 1; ++tick) {
+        const size_t from = sim->requestCount();
+        w->pollController();
+        QCOMPARE(sim->functionsFrom(from), noReply ? std::vector<int>{17} : wholeTick);
+        QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
+        QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
+        QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
+        const bool backedOff = noReply && tick >= ControllerWindow::SilentTicksBeforeBackOff;
+        QCOMPARE(w->pollTimer->interval(),
+                 backedOff ? ControllerWindow::BackOffPeriods * ControllerWindow::PollIntervalMs
+                           : ControllerWindow::PollIntervalMs);
+    }
+    QVERIFY(w->TargetConnected);
+    QVERIFY(prompts->shown.isEmpty());
+
+    // The controller answers again: the whole tick at once, fresh values,
+    // the normal pace.
+    {
+        auto guard = sim->lock();
+        sim->line.setFault(5, ControllerFault{});
+        controller(5).setHoldingRegister(0, 700);
+    }
+    const size_t from = sim->requestCount();
+    w->pollController();
+    QCOMPARE(sim->functionsFrom(from), wholeTick);
+    QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
+    QVERIFY(w->ReadingsValid);
+    QVERIFY(w->panel->readingPercentBox->text() != QStringLiteral("__.__"));
+    QCOMPARE(w->pollTimer->interval(), ControllerWindow::PollIntervalMs);
+}
+
 void TestControllerWindowLine::answersIdentificationButNotReadings() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
@@ -490,16 +560,19 @@ void TestControllerWindowLine::vanishedPortShowsRedLights() {
     w->pollTimer->stop();
     sim->hangUp();
     // The first failure reaches the general error handler; the link closes
-    // the port as it raises, so later ticks find it closed.
+    // the port as it raises, so later ticks find it closed. The tick that
+    // raises shows the failure already.
     int raised = 0;
     for (int tick = 0; tick < 3; ++tick) {
         try {
             w->pollController();
         } catch (const PortError&) {
             ++raised;
+            QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
+            QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
         }
     }
-    QVERIFY(raised <= 1);
+    QCOMPARE(raised, 1);
     QVERIFY(!link->connected());
     w->pollController();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);

@@ -143,6 +143,7 @@ private slots:
         // The readings move: not every line is the same.
         QVERIFY(lines[header.size()].mid(lines[header.size()].indexOf('\t')) !=
                 lines.last().mid(lines.last().indexOf('\t')));
+        deliverQueuedErrorBoxes();
         QVERIFY(p.prompts.shown.isEmpty());
 
         // A tick only reads the windows: nothing goes out on the line.

@@ -229,6 +229,7 @@ void TestSearch::fullSearchListsWhatAnswered() {
     // The short reply time-out while the dialog is open, the normal one after.
     QCOMPARE(timeoutWhileOpen, SerialPort::SearchReadTotalTimeoutMs);
     QCOMPARE(p.main().link().readTotalTimeoutConstant(), SerialPort::DefaultReadTotalTimeoutMs);
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 }
 
@@ -303,6 +304,7 @@ void TestSearch::closedPortRunsThroughWithoutWaiting() {
     QVERIFY(after.lines.isEmpty());
     QCOMPARE(after.progress, 247);
     QCOMPARE(p.sim.requestCount(), size_t(0));
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 }
 
@@ -357,7 +359,12 @@ void TestSearch::portGoneDuringASearch() {
     };
     // The adapter is unplugged while address 2 is probed: address 3 fails.
     p.whileProbing(2, [&] { p.sim.hangUp(); });
-    p.search();
+    p.openDialog([](SearchDialog& d) {
+        d.startButton->click();
+        // The box comes once the search's handler has returned, over the
+        // dialog that is still open.
+        deliverQueuedErrorBoxes();
+    });
 
     QCOMPARE(p.prompts.shown.size(), 1);
     QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
@@ -426,6 +433,7 @@ void TestSearch::addedWindowsLoadFromTheirControllers() {
     QCOMPARE(windows[2]->panel->statusLight(), StatusLight::Failed);
     // The dialog keeps its list and selection.
     QCOMPARE(int(p.dialog().foundList->selectedItems().size()), 4);
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 
     // Connecting later loads from the controller without asking.
@@ -436,6 +444,7 @@ void TestSearch::addedWindowsLoadFromTheirControllers() {
     windows[0]->setConnectToTargetChecked(true);
     QVERIFY(windows[0]->TargetConnected);
     QCOMPARE(windows[0]->Config.Setpoint(), int16_t(777));
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 
     // No duplicate check: the same line adds a second window.
@@ -478,6 +487,7 @@ void TestSearch::unaddableLinesAddNothing() {
     const size_t before = p.sim.requestCount();
     p.add({0, 1});
     QVERIFY(p.controllerWindows().isEmpty());
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     QCOMPARE(p.sim.requestCount(), before);
 }

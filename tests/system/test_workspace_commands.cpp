@@ -209,6 +209,7 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     ControllerWindow* a = p.addWindow(1);
     ControllerWindow* b = p.addWindow(2);
     p.main().connectAllLoadingConfiguration();
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     for (ControllerWindow* w : {a, b}) {
         QVERIFY(w->TargetConnected);
@@ -220,6 +221,7 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     a->Config.setGasName(QStringLiteral("local"));
     const size_t before = p.sim.requestCount();
     a->panel->connectBox->click();
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->TargetConnected);
     QCOMPARE(a->Config.GasName(), QStringLiteral("He"));
@@ -238,6 +240,7 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     b->setConnectToTargetChecked(true); // already connected: left alone
     const size_t before = p.sim.requestCount();
     p.main().connectAllSendingConfiguration();
+    deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->TargetConnected);
     QVERIFY(a->ConfigValid);

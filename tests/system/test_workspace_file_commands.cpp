@@ -55,6 +55,7 @@ struct Program : ProgramOnSimulator<> {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QList<ScriptedPrompts::Shown> errors() const {
+        deliverQueuedErrorBoxes();
         QList<ScriptedPrompts::Shown> found;
         for (const auto& shown : prompts.shown)
             if (shown.kind == QLatin1String("error"))
@@ -361,7 +362,7 @@ void TestWorkspaceFileCommands::portThatCannotOpenStopsTheLoad() {
     p.chooser.openAnswers << name;
     p.main().openWorkspace();
 
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
     QVERIFY2(p.errors()[0].text.startsWith(QStringLiteral("Unable to open com port")),
              qPrintable(p.errors()[0].text));
@@ -477,7 +478,7 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     }
     QVERIFY(QFile::setPermissions(readOnly, permissions));
 
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
     QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
     QCOMPARE(readFileBytes(name), old);
@@ -515,7 +516,7 @@ void TestWorkspaceFileCommands::fileFromTheCommandLine() {
     p.prompts.answers << true; // the removal question
     const QString missing = p.file("gone.qvt");
     p.main().openWorkspaceFile(missing);
-    QCOMPARE(p.errors().size(), 1);
+    QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ": it does not exist.");
     QVERIFY(p.list().isEmpty());
     QVERIFY(p.main().WorkspaceFileName.isEmpty());
