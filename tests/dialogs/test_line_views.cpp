@@ -10,14 +10,12 @@
 #include "controller/controller_window.h"
 #include "device/requests.h"
 #include "dialogs/line_monitor_window.h"
+#include "dialogs/trend_plot.h"
 #include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/line_monitor_models.h"
 #include "link/modbus_link.h"
 
-#include <QAbstractAxis>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -132,8 +130,7 @@ private slots:
         w->pollController();
         QCOMPARE(s.unitText(), QStringLiteral("%"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 50.0);
-        QTRY_COMPARE(trend->chartView()->chart()->axes(Qt::Vertical).first()->titleText(),
-                     QStringLiteral("%"));
+        QTRY_COMPARE(trend->plot()->valueAxisTitle(), QStringLiteral("%"));
     }
 
     void theSetpointIsTheOneTheControllerWasGiven() {
@@ -212,7 +209,7 @@ private slots:
                                     "save:Save Chart Image:PNG images|*.png|All files|*.*:png")});
         const QImage image(dir.filePath(QStringLiteral("chart.png")));
         QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), trend->chartView()->size() * trend->devicePixelRatio());
+        QCOMPARE(image.size(), trend->plot()->size() * trend->devicePixelRatio());
     }
 
     void monitorObservesOnlyWhileShown() {
