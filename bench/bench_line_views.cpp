@@ -54,12 +54,40 @@ TrendReading syntheticReading(qint64 timeMs, int i) {
     return r;
 }
 
+// The application with a stopwatch on the paint work of each kind of
+// window: what the GUI thread spends bringing the trends and the monitor on
+// screen (paint events and flushing, both start with an update request to
+// the window).
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    double trendPaintSeconds = 0;
+    double monitorPaintSeconds = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType())
+            return QApplication::notify(receiver, event);
+        double* sum = nullptr;
+        if (qobject_cast<TrendWindow*>(receiver))
+            sum = &trendPaintSeconds;
+        else if (qobject_cast<LineMonitorWindow*>(receiver))
+            sum = &monitorPaintSeconds;
+        if (!sum)
+            return QApplication::notify(receiver, event);
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const bool done = QApplication::notify(receiver, event);
+        *sum += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        return done;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
 
     QStringList arguments;
@@ -107,6 +135,8 @@ int main(int argc, char** argv) {
 
     const qint64 memory0 = residentKiB();
     ticks = 0;
+    app.trendPaintSeconds = 0;
+    app.monitorPaintSeconds = 0;
     const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
@@ -134,6 +164,9 @@ int main(int argc, char** argv) {
                 monitor.frames()->rowCount());
     std::printf("GUI thread CPU per window per tick: %.3f ms (floor: at most %.1f ms)\n",
                 msPerWindowTick, FloorMsPerWindowTick);
+    std::printf("  of which painting the trends %.3f ms, painting the monitor %.3f ms\n",
+                app.trendPaintSeconds * 1000.0 / double(ticks),
+                app.monitorPaintSeconds * 1000.0 / double(ticks));
     std::printf("process CPU use: %.2f %% of one core (floor: under %.1f %%)\n", processPercent,
                 FloorProcessPercent);
     std::printf("resident memory grown during the run: %lld KiB\n", memoryRun);
