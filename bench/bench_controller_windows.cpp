@@ -1,22 +1,16 @@
-// Ten connected controller windows polling ten simulated controllers (the
-// kestravo-sim program in a process of its own, so that its work is not
-// counted): the GUI thread's CPU time per tick per window and the process's
-// average CPU use over the run.
+// What the controller windows cost the processor while an operator watches
+// ten running controllers (running_controllers.h): the real main window with
+// its command-state refresh every second, ten connected windows polling on a
+// line paced at 19200 baud. Prints the interface thread's CPU time per
+// window tick (the display refreshes and the frame work; waiting on the line
+// costs no CPU and is left out by itself), the process's CPU use over the
+// run, and the cost of one command-state refresh.
 //
-//   bench_controller_windows [SECONDS]      (default 60)
-//
-// The GUI thread's CPU time leaves out the waits on the line by itself: a
-// thread blocked on the port uses no CPU.
-#include "common/sim_process.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+//   bench_controller_windows [SECONDS] [--sim PATH]     (default 60)
+#include "common/monitor_test_main.h"
+#include "running_controllers.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
-#include <QMdiArea>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,89 +24,81 @@ double cpuSeconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-constexpr int WindowCount = 10;
-constexpr double FloorMsPerWindowTick = 1.0;
-constexpr double FloorProcessPercent = 5.0;
+constexpr int WarmUpMs = 3000;
+constexpr double TargetMsPerWindowTick = 1.0;
+constexpr double TargetProcessPercent = 5.0;
+constexpr int RefreshRuns = 2000;
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    MonitorApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int seconds = arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
+                            ? std::max(5, arguments[1].toInt())
+                            : 60;
 
-    QStringList arguments;
-    for (int a = 1; a <= WindowCount; ++a)
-        arguments << QStringLiteral("--controller") << QString::number(a);
-    SimProcess sim;
-    if (!sim.start(QStringLiteral(KESTRAVO_SIM_PROGRAM), arguments)) {
-        std::fprintf(stderr, "bench_controller_windows: kestravo-sim did not start\n");
+    RunningControllers program;
+    if (!program.start(RunningControllers::simProgram(arguments, KESTRAVO_SIM_PROGRAM)))
         return 1;
-    }
 
-    ModbusLink link;
-    link.setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
-    link.setPortName(sim.portPath());
-    link.open();
-
-    QMdiArea area;
-    area.resize(1200, 1000);
-    area.show();
-    QList<ControllerWindow*> windows;
     long ticks = 0;
-    for (int a = 1; a <= WindowCount; ++a) {
-        auto* w = new ControllerWindow(link);
-        area.addSubWindow(w);
-        w->ModbusAddress = uint8_t(a);
-        w->Config = ControllerConfig::defaultBlock();
-        w->connectAction = ConnectAction::Load;
-        w->refreshDisplay();
-        w->show();
-        QObject::connect(w->pollTimer, &QTimer::timeout, [&ticks] { ++ticks; });
-        windows << w;
-    }
-    for (ControllerWindow* w : windows) {
-        w->setConnectToTargetChecked(true);
-        if (!w->TargetConnected) {
-            std::fprintf(stderr, "bench_controller_windows: window %d did not connect\n",
-                         int(w->ModbusAddress));
-            return 1;
-        }
-    }
-
     long validTicks = 0;
-    for (ControllerWindow* w : windows)
-        QObject::connect(w->pollTimer, &QTimer::timeout, [w, &validTicks] {
-            // Counted after the window's own tick handler ran.
+    for (ControllerWindow* w : program.main->controllerWindows()) {
+        QObject::connect(w->pollTimer, &QTimer::timeout, [w, &ticks, &validTicks] {
+            // Runs after the window's own tick.
+            ++ticks;
             if (w->ReadingsValid)
                 ++validTicks;
         });
+    }
 
-    ticks = 0;
-    const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double thread0 = 0;
+    double process0 = 0;
     QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QTimer::singleShot(WarmUpMs, Qt::PreciseTimer, &app, [&] {
+        ticks = 0;
+        validTicks = 0;
+        thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        wall.start();
+    });
+    double threadCpu = 0;
+    double processCpu = 0;
+    double wallSeconds = 0;
+    QTimer::singleShot(WarmUpMs + seconds * 1000, Qt::PreciseTimer, &app, [&] {
+        threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        QCoreApplication::exit(0);
+    });
     app.exec();
-    const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
-    const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
-    const double wallSeconds = double(wall.elapsed()) / 1000.0;
+
+    // The command-state refresh on its own, as its timer runs it, with the
+    // windows still there (the active one connected).
+    const double refresh0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < RefreshRuns; ++i)
+        program.main->updateCommandStates();
+    const double refreshUs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - refresh0) * 1e6 / RefreshRuns;
 
     if (ticks == 0) {
         std::fprintf(stderr, "bench_controller_windows: no tick ran\n");
         return 1;
     }
-    const double msPerWindowTick = threadCpu * 1000.0 / double(ticks);
-    const double processPercent = processCpu / wallSeconds * 100.0;
-    std::printf("controller windows: %d, run %.1f s, window ticks %ld (%ld with valid readings), "
-                "%.2f ticks/s per window\n",
-                WindowCount, wallSeconds, ticks, validTicks,
-                double(ticks) / WindowCount / wallSeconds);
-    std::printf("GUI thread CPU per window per tick: %.3f ms (floor: at most %.1f ms)\n",
-                msPerWindowTick, FloorMsPerWindowTick);
-    std::printf("process CPU use: %.2f %% of one core (floor: under %.1f %%)\n", processPercent,
-                FloorProcessPercent);
+    std::printf("%d connected controller windows polling %d running controllers on a line paced "
+                "at %d baud, in the main window, %.1f s\n",
+                RunningControllers::Count, RunningControllers::Count, RunningControllers::Baud,
+                wallSeconds);
+    std::printf("window ticks: %ld (%ld with valid readings), %.2f per second per window\n", ticks,
+                validTicks, double(ticks) / RunningControllers::Count / wallSeconds);
+    std::printf("interface thread CPU per window tick: %.3f ms (target: at most %.1f ms; the "
+                "command-state refresh's share included)\n",
+                threadCpu * 1000.0 / double(ticks), TargetMsPerWindowTick);
+    std::printf("process CPU use: %.2f %% of one core (target: under %.1f %%)\n",
+                processCpu / wallSeconds * 100.0, TargetProcessPercent);
+    std::printf("command-state refresh: %.1f us of CPU per run, once a second\n", refreshUs);
     return 0;
 }

@@ -36,6 +36,7 @@ struct Options {
     QString baud = BaudRates::text(BaudRates::StartIndex);
     bool json = false;
     bool help = false;
+    bool silenceFraming = false;
     double interval = 1.5;
     long count = 0;    // 0: until interrupted
     int timeoutMs = 0; // 0: the program's own (500 ms, scan 100 ms)
@@ -46,7 +47,8 @@ long integer(const QString& text, long low, long high, const QString& what) {
     bool ok = false;
     const long value = text.toLong(&ok, 10);
     if (!ok || value < low || value > high)
-        usage(QStringLiteral("bad %1 '%2' (%3 to %4)").arg(what, text).arg(low).arg(high));
+        usage(QStringLiteral("bad %1 '%2' (%3 to %4)")
+                  .arg(what, text, QString::number(low), QString::number(high)));
     return value;
 }
 
@@ -74,6 +76,8 @@ Options parse(const QStringList& arguments) {
             o.help = true;
         } else if (arg == QLatin1String("--json")) {
             o.json = true;
+        } else if (arg == QLatin1String("--silence-framing")) {
+            o.silenceFraming = true;
         } else if (is("--port")) {
             o.port = value("--port");
         } else if (is("--baud")) {
@@ -216,10 +220,10 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
             .add("serial", int(r.SerialNumber))
             .add("serial_text", serialNumberText(r.SerialNumber))
             .add("running", r.Identity.Running);
-        out.result(json, QStringLiteral("%1 (model code %2, %3)")
-                             .arg(id.line)
-                             .arg(r.Identity.ModelCode)
-                             .arg(r.Identity.Running ? "RUN" : "STOP"));
+        out.result(json,
+                   QStringLiteral("%1 (model code %2, %3)")
+                       .arg(id.line, QString::number(r.Identity.ModelCode),
+                            r.Identity.Running ? QStringLiteral("RUN") : QStringLiteral("STOP")));
         return;
     }
     json.addNull("model_code").addNull("serial").addNull("serial_text").addNull("running");
@@ -588,6 +592,8 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
         link.setBaudIndex(baudIndex);
         if (options.timeoutMs)
             link.setReadTotalTimeoutConstant(options.timeoutMs);
+        if (options.silenceFraming)
+            link.setReplyFraming(ReplyFraming::BySilence);
         link.open();
         command(link, output);
     } catch (const UsageError& e) {
@@ -620,6 +626,11 @@ Options:
   --json          one JSON object per line instead of text
   --timeout MS    how long to wait for a reply, 10 to 10000 ms (default 500,
                   scan 100, as the program)
+  --silence-framing
+                  end every reply at 20 ms of line silence, for a device or
+                  adapter that needs it; by default a reply ends as soon as
+                  it is a whole frame of the length its request implies with
+                  a good CRC (about 20 ms less per transaction)
   --interval S    poll: seconds between rounds (default 1.5)
   --count N       poll: number of rounds (default: until Ctrl+C)
   -h, --help      this text

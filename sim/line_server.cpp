@@ -29,6 +29,7 @@ void LineServer::stop() {
 
 Frame LineServer::readRequest() {
     Frame frame = m_pty.readSome(50ms);
+    m_requestStart = SteadyClock::now();
     while (!frame.empty() && frame.size() < MaxRequest) {
         const size_t expected = expectedRequestLength(frame);
         if (expected != 0 && frame.size() >= expected &&
@@ -58,11 +59,18 @@ void LineServer::run() {
             reply = m_line.respond(request);
         }
         if (reply)
-            send(*reply);
+            send(*reply, request.size());
     }
 }
 
-void LineServer::send(const LineReply& reply) {
+void LineServer::send(const LineReply& reply, size_t requestLength) {
+    if (m_paceBaud > 0) {
+        // The request is on the wire until its last byte has arrived.
+        const auto requestTime =
+            std::chrono::duration<double>(11.0 * double(requestLength) / m_paceBaud);
+        std::this_thread::sleep_until(
+            m_requestStart + std::chrono::duration_cast<SteadyClock::duration>(requestTime));
+    }
     if (reply.delayMs > 0 && m_pty.waitReadable(std::chrono::milliseconds(reply.delayMs)))
         return; // the program has moved on
     if (reply.splitAt >= 0 && size_t(reply.splitAt) < reply.bytes.size()) {
@@ -80,19 +88,19 @@ void LineServer::writePaced(const uint8_t* data, size_t count) {
         m_pty.writeAll(data, count);
         return;
     }
-    // Byte i leaves no earlier than i byte times after the first.
+    // Byte i arrives i + 1 byte times after the first one's start bit.
     const auto byteTime = std::chrono::duration<double>(11.0 / m_paceBaud);
     const auto start = SteadyClock::now();
     size_t sent = 0;
     while (sent < count) {
         const auto elapsed = std::chrono::duration<double>(SteadyClock::now() - start);
-        size_t due = std::min(count, size_t(elapsed / byteTime) + 1);
+        const size_t due = std::min(count, size_t(elapsed / byteTime));
         if (due > sent) {
             m_pty.writeAll(data + sent, due - sent);
             sent = due;
         } else {
-            std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<SteadyClock::duration>(byteTime * double(sent)));
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(
+                                                      byteTime * double(sent + 1)));
         }
     }
 }

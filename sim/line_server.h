@@ -11,6 +11,12 @@
 // reply, with the faults' delays and gaps and, when a baud rate is given, at
 // that rate's wire speed (11 bits a byte: 8 data bits, 2 stop bits).
 //
+// The paced line takes the wire's time in both directions: a pseudo-terminal
+// hands the request over at once, so the reply starts only when the request
+// would have finished arriving (its byte count after its first byte came),
+// and each reply byte arrives when its last bit would, one byte time after
+// the one before.
+//
 // A request ends when it has the full length its function announces and a
 // good CRC, or at 10 ms of silence (the controllers' configuration write
 // carries fewer bytes than it announces). A reply (or the second part of a
@@ -42,11 +48,13 @@ private:
     void run();
     Frame readRequest();
     bool heardAtLineSpeed() const;
-    void send(const LineReply& reply);
+    void send(const LineReply& reply, size_t requestLength);
     void writePaced(const uint8_t* data, size_t count);
 
     SimulatedLine& m_line;
     int m_paceBaud;
+    // When the first byte of the request in hand was read.
+    std::chrono::steady_clock::time_point m_requestStart;
     std::atomic<int> m_lineBaud{0};
     PseudoTerminal m_pty;
     std::atomic<bool> m_stop{false};

@@ -271,8 +271,10 @@ Options:
         and replies, so that ordinary Modbus tools can talk to it. Without it
         the line speaks the controllers' order, high byte first.
   --pace BAUD
-        Sends reply bytes no faster than the wire would at BAUD (8N2, 11 bits
-        a byte). Without it replies leave at once.
+        Takes the wire's time at BAUD (8N2, 11 bits a byte) both ways: a
+        reply starts when the request would have finished arriving, and each
+        reply byte arrives one byte time after the one before. Without it
+        replies leave at once.
   --baud BAUD
         The controllers listen at BAUD only (a standard speed such as 9600 or
         19200): a request sent while the port runs at another speed gets no

@@ -1,6 +1,7 @@
 #include "controller/controller_window.h"
 
 #include "controller/controller_panel.h"
+#include "controller/poll_schedule.h"
 #include "controller/up_down_arrows.h"
 #include "device/display_texts.h"
 #include "device/reference_tables.h"
@@ -91,9 +92,8 @@ void ControllerWindow::refreshDisplay() {
         w->setEnabled(TargetConnected);
     setWindowTitle(
         QStringLiteral("Controller at address %1:%2%3")
-            .arg(m_link.portName())
-            .arg(ModbusAddress)
-            .arg(TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
+            .arg(m_link.portName(), QString::number(ModbusAddress),
+                 TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
 
     if (Running)
         f->showRunLook();
@@ -389,9 +389,16 @@ void ControllerWindow::connectToTarget(ConnectAction action) {
         ConfigValid = true;
         sendConfiguration();
     }
-    pollTimer->start();
+    startPolling();
     TargetConnected = true;
     setStatusLight(StatusLight::Ok);
+}
+
+void ControllerWindow::startPolling() {
+    if (m_pollSchedule)
+        m_pollSchedule->start(pollTimer);
+    else
+        pollTimer->start();
 }
 
 // ---------------------------------------------------------------- closing

@@ -14,6 +14,7 @@
 
 class ModbusLink;
 class ControllerConfigDialog;
+class PollSchedule;
 class SequenceDialog;
 
 // One controller's window: its Modbus address, its copy of the configuration
@@ -58,6 +59,11 @@ public:
 
     ControllerPanel* panel;
     QTimer* pollTimer;
+
+    // The schedule that places this window's poll ticks among the other
+    // windows' (not owned; the main window's). Without one the window polls
+    // every 1500 ms from the moment it connects.
+    void setPollSchedule(PollSchedule* schedule) { m_pollSchedule = schedule; }
 
     // Puts the block, the readings and the connection state on the panel.
     void refreshDisplay();
@@ -128,10 +134,12 @@ private:
     // Shows a command's outcome on the status light; true when it was done.
     bool showOutcome(RequestOutcome outcome);
     void sendRunStopCommand(bool run);
+    void startPolling();
 
     ModbusLink& m_link;
     ControllerConfigDialog* m_configDialog;
     SequenceDialog* m_sequenceDialog;
+    PollSchedule* m_pollSchedule = nullptr;
     bool m_removed = false;
     bool m_closeWithoutQuestion = false;
     // The block as the controller holds it, as far as this window knows: the

@@ -49,8 +49,8 @@ std::optional<QString> nextQuoted(const QString& text, qsizetype& at) {
             return std::nullopt;
         throw AppError(QStringLiteral("'%1' is longer than any gas name or factor (a quoted text "
                                       "of the gas file holds at most %2 characters)")
-                           .arg(excerpt(text.mid(first, GasTextMaxLength)))
-                           .arg(GasTextMaxLength));
+                           .arg(excerpt(text.mid(first, GasTextMaxLength)),
+                                QString::number(GasTextMaxLength)));
     }
     at = first + close + 1;
     return text.mid(first, close);

@@ -39,8 +39,9 @@ void record(const TracedFrame& frame) {
         line += frame.bytes.isEmpty() ? QByteArray("-") : frame.bytes.toHex(' ').toUpper();
         line += "  ";
         line += outcomeText(frame.outcome);
-        if (frame.replyTimeMs >= 0)
-            line += " (" + QByteArray::number(frame.replyTimeMs) + " ms)";
+        if (frame.direction == FrameDirection::Received)
+            line += " (" + QByteArray::number(frame.replyTimeMs) + " ms, " +
+                    readEndText(frame.readEnd) + ")";
         qCDebug(frameTraceCategory).noquote() << line;
     }
     // An observer may detach itself while it is told.
@@ -73,14 +74,27 @@ const char* outcomeText(FrameOutcome outcome) {
     return "?";
 }
 
+const char* readEndText(ReadEnd end) {
+    switch (end) {
+    case ReadEnd::WholeFrame:
+        return "whole frame";
+    case ReadEnd::Silence:
+        return "silence";
+    case ReadEnd::TimeOut:
+        return "time-out";
+    case ReadEnd::Full:
+        return "buffer full";
+    }
+    return "?";
+}
+
 FrameOutcome judgeReply(const uint8_t* request, int requestLength, const uint8_t* reply,
                         int replyLength) {
     if (replyLength <= 0)
         return FrameOutcome::NoReply;
     if (replyLength < 3)
         return FrameOutcome::Short;
-    const uint16_t crc = ModbusLink::crc16(reply, static_cast<uint16_t>(replyLength - 2));
-    if (reply[replyLength - 2] != (crc >> 8) || reply[replyLength - 1] != (crc & 0xFF))
+    if (!ModbusLink::crcMatches(reply, replyLength))
         return FrameOutcome::BadCrc;
     if (requestLength < 2)
         return FrameOutcome::Ok;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/serial_backend.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -41,6 +43,9 @@ struct TracedFrame {
     // Received frames: milliseconds from the end of the request to the end
     // of the read; -1 for sent frames.
     int replyTimeMs = -1;
+    // Received frames: what ended the read (a whole frame, silence, the
+    // time-out).
+    ReadEnd readEnd = ReadEnd::TimeOut;
 };
 
 // A view of the line that wants every frame. Called on the thread of the
@@ -67,6 +72,8 @@ void record(const TracedFrame& frame);
 
 // The short word for an outcome: "ok", "no reply", "bad CRC", ...
 const char* outcomeText(FrameOutcome outcome);
+// What ended a read: "whole frame", "silence", "time-out", "buffer full".
+const char* readEndText(ReadEnd end);
 
 // Judges a reply (RxLength bytes) to a request, as the trace reports it.
 FrameOutcome judgeReply(const uint8_t* request, int requestLength, const uint8_t* reply,

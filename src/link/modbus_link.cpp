@@ -1,5 +1,7 @@
 #include "link/modbus_link.h"
 
+#include "link/frame_lengths.h"
+
 #include <cstring>
 
 namespace {
@@ -80,6 +82,9 @@ uint16_t ModbusLink::crc16(const uint8_t* data, uint16_t count) {
 }
 
 bool ModbusLink::sendFrame() {
+    // The reply before may have ended a moment ago: the line gets its
+    // inter-frame silence first, and the clear drops what came after it.
+    awaitInterFrameSilence();
     clearBuffers(true, true);
     const bool sent = write(TxBuffer.data(), TxLength) == TxLength;
     m_sinceSent.start();
@@ -90,7 +95,10 @@ bool ModbusLink::sendFrame() {
 }
 
 ReplyCheck ModbusLink::receiveReply() {
-    RxLength = read(RxBuffer.data(), BufferSize);
+    const ReadResult result =
+        read(RxBuffer.data(), BufferSize, m_framing == ReplyFraming::ByLength ? this : nullptr);
+    RxLength = result.count;
+    m_lastReadEnd = result.end;
     ReplyBuffer.fill(0);
     std::memcpy(ReplyBuffer.data(), RxBuffer.data(), static_cast<size_t>(RxLength));
     if (FrameTrace::active())
@@ -108,19 +116,29 @@ void ModbusLink::traceFrame(FrameDirection direction, const uint8_t* bytes, int 
     frame.function = TxBuffer[1];
     frame.bytes = QByteArray(reinterpret_cast<const char*>(bytes), count);
     frame.outcome = outcome;
-    if (direction == FrameDirection::Received)
+    if (direction == FrameDirection::Received) {
         frame.replyTimeMs = static_cast<int>(m_sinceSent.elapsed());
+        frame.readEnd = m_lastReadEnd;
+    }
     FrameTrace::record(frame);
+}
+
+bool ModbusLink::crcMatches(const uint8_t* bytes, int count) {
+    if (count < 2)
+        return false;
+    const uint16_t crc = crc16(bytes, static_cast<uint16_t>(count - 2));
+    return bytes[count - 2] == (crc >> 8) && bytes[count - 1] == (crc & 0xFF);
+}
+
+bool ModbusLink::isWholeFrame(const uint8_t* bytes, int count) const {
+    return count >= 3 && count == expectedReplyLength(TxBuffer.data(), TxLength, bytes, count) &&
+           crcMatches(bytes, count);
 }
 
 ReplyCheck ModbusLink::checkReply() const {
     if (RxBuffer[0] == 0 || RxBuffer[0] > 247)
         return ReplyCheck::BadAddress;
-    if (RxLength < 3)
-        return ReplyCheck::BadFrame;
-    const uint16_t crc = crc16(RxBuffer.data(), static_cast<uint16_t>(RxLength - 2));
-    if (RxBuffer[static_cast<size_t>(RxLength - 2)] != (crc >> 8) ||
-        RxBuffer[static_cast<size_t>(RxLength - 1)] != (crc & 0xFF))
+    if (RxLength < 3 || !crcMatches(RxBuffer.data(), RxLength))
         return ReplyCheck::BadFrame;
     return ReplyCheck::Ok;
 }

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 
 #include <cerrno>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 QtSerialBackend::QtSerialBackend() = default;
 
@@ -112,7 +114,50 @@ int QtSerialBackend::write(const uint8_t* data, int count, int timeoutMs) {
     return static_cast<int>(queued - m_port.bytesToWrite());
 }
 
-int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) {
+bool QtSerialBackend::waitForBytes(int ms, int code) {
+    if (m_port.waitForReadyRead(ms))
+        return true;
+    const auto error = m_port.error();
+    if (error != QSerialPort::TimeoutError && error != QSerialPort::NoError)
+        fail(code);
+    m_port.clearError();
+    return false;
+}
+
+void QtSerialBackend::awaitSilence(int silenceUs, int limitMs) {
+    if (!m_port.isOpen())
+        return;
+    const qint64 silenceNs = qint64(silenceUs) * 1000;
+    // The common case costs no system call: nothing is waiting and the last
+    // byte came long ago (or never).
+    if (m_port.bytesAvailable() == 0 &&
+        (!m_sinceLastByte.isValid() || m_sinceLastByte.nsecsElapsed() >= silenceNs))
+        return;
+    QElapsedTimer limit;
+    limit.start();
+    char discard[256];
+    for (;;) {
+        if (m_port.bytesAvailable() > 0) {
+            while (m_port.bytesAvailable() > 0)
+                if (m_port.read(discard, sizeof discard) < 0)
+                    fail(PortError::ReadFailed);
+            m_sinceLastByte.start();
+        }
+        const qint64 leftNs = silenceNs - m_sinceLastByte.nsecsElapsed();
+        const qint64 leftMs = limitMs - limit.elapsed();
+        if (leftNs <= 0 || leftMs <= 0)
+            return;
+        // The rest of the silence is slept (the port would wait in whole
+        // milliseconds), then the port is looked at: a byte found counts as
+        // just arrived, and the silence starts again.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(leftNs, leftMs * 1000000)));
+        if (!waitForBytes(0, PortError::ReadFailed))
+            return;
+    }
+}
+
+ReadResult QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs,
+                                 const FrameEnd* frameEnd) {
     if (!m_port.isOpen())
         throw PortError(PortError::ReadFailed, 0);
     QElapsedTimer timer;
@@ -125,27 +170,30 @@ int QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int interv
             if (n < 0)
                 fail(PortError::ReadFailed);
             received += static_cast<int>(n);
+            m_sinceLastByte.start();
+            continue;
+        }
+        // A whole frame ends the read, unless another byte is already on its
+        // way in: then the frame was not what it seemed and the silence
+        // decides, as for any other reply.
+        if (received > 0 && frameEnd && frameEnd->isWholeFrame(buffer, received)) {
+            if (!waitForBytes(0, PortError::ReadFailed))
+                return {received, ReadEnd::WholeFrame};
             continue;
         }
         const qint64 untilTotal = totalMs - timer.elapsed();
         if (untilTotal <= 0)
-            break;
+            return {received, ReadEnd::TimeOut};
         // Before the first byte only the total time-out counts; after it a
         // silence of the interval ends the read (the wait itself always runs a
         // little over it, so the silence is "more than" the interval).
         const qint64 wait = received == 0 ? untilTotal : std::min<qint64>(untilTotal, intervalMs);
-        if (!m_port.waitForReadyRead(static_cast<int>(wait))) {
-            const auto error = m_port.error();
-            if (error == QSerialPort::TimeoutError || error == QSerialPort::NoError) {
-                m_port.clearError();
-                if (received > 0 && m_port.bytesAvailable() == 0)
-                    break;
-                continue;
-            }
-            fail(PortError::ReadFailed);
+        if (!waitForBytes(static_cast<int>(wait), PortError::ReadFailed)) {
+            if (received > 0 && m_port.bytesAvailable() == 0 && wait == intervalMs)
+                return {received, ReadEnd::Silence};
         }
     }
-    return received;
+    return {received, ReadEnd::Full};
 }
 
 void QtSerialBackend::setBaudRate(int32_t baudRate) {

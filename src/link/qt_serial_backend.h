@@ -2,6 +2,7 @@
 
 #include "link/serial_backend.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 // The system's serial ports through QSerialPort, used in blocking mode on the
@@ -16,8 +17,10 @@ public:
     void close() override;
     bool isOpen() const override;
     void clear() override;
+    void awaitSilence(int silenceUs, int limitMs) override;
     int write(const uint8_t* data, int count, int timeoutMs) override;
-    int read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) override;
+    ReadResult read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs,
+                    const FrameEnd* frameEnd) override;
     void setBaudRate(int32_t baudRate) override;
 
 private:
@@ -25,6 +28,11 @@ private:
     [[noreturn]] void fail(int code);
     int errorNumber() const;
     QString systemReason() const;
+    // Waits up to ms for bytes; true when some arrived. A time-out is not an
+    // error; anything else is raised with the code.
+    bool waitForBytes(int ms, int code);
 
     QSerialPort m_port;
+    // Runs from the last byte received; invalid before the first.
+    QElapsedTimer m_sinceLastByte;
 };

@@ -59,10 +59,24 @@ int SerialPort::write(const uint8_t* data, int count) {
     return m_backend->write(data, count, writeTimeoutMs(count));
 }
 
-int SerialPort::read(uint8_t* buffer, int maxCount) {
+ReadResult SerialPort::read(uint8_t* buffer, int maxCount, const FrameEnd* frameEnd) {
     if (!m_backend->isOpen())
         throw PortError(PortError::ReadFailed, 0);
-    return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs);
+    return m_backend->read(buffer, maxCount, m_readTotalTimeoutMs, ReadIntervalTimeoutMs, frameEnd);
+}
+
+void SerialPort::awaitInterFrameSilence() {
+    if (!m_backend->isOpen())
+        return;
+    const int silenceUs = interFrameSilenceUs(BaudRates::rate(m_baudIndex));
+    m_backend->awaitSilence(silenceUs, silenceUs / 1000 + 1 + ReadIntervalTimeoutMs);
+}
+
+int SerialPort::interFrameSilenceUs(int32_t baudRate) {
+    if (baudRate >= 19200)
+        return 1750;
+    // 3.5 characters of 11 bits (start, 8 data, 2 stop), rounded up.
+    return int((38'500'000LL + baudRate - 1) / baudRate);
 }
 
 void SerialPort::setPortName(const QString& name) {

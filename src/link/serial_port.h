@@ -34,7 +34,14 @@ public:
 
     void clearBuffers(bool discardInput, bool discardOutput);
     int write(const uint8_t* data, int count);
-    int read(uint8_t* buffer, int maxCount);
+    // One read with the port's time-outs; a frameEnd lets a whole frame end
+    // it before the line falls silent.
+    ReadResult read(uint8_t* buffer, int maxCount, const FrameEnd* frameEnd = nullptr);
+    // Waits, if need be, until the line has been silent for the inter-frame
+    // gap of the current baud rate since the last byte received, throwing
+    // away what arrives meanwhile (never longer than that gap plus the read
+    // interval time-out in all).
+    void awaitInterFrameSilence();
 
     QString portName() const { return m_portName; }
     void setPortName(const QString& name);
@@ -48,6 +55,9 @@ public:
 
     // Write time-out for a frame of count bytes: 1000 ms plus 100 ms per byte.
     static int writeTimeoutMs(int count) { return 1000 + 100 * count; }
+    // The silence that separates two frames: 3.5 characters of 11 bits at
+    // the line speed, and a fixed 1.75 ms from 19200 bit/s up.
+    static int interFrameSilenceUs(int32_t baudRate);
 
     SerialBackend& backend() { return *m_backend; }
 

@@ -45,7 +45,8 @@ const QColor ToolTipYellow(255, 255, 170);
 } // namespace
 
 MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
-    : QMainWindow(parent), m_windows(windows) {
+    : QMainWindow(parent), m_windows(windows),
+      m_pollSchedule(ControllerWindow::PollIntervalMs, MaxControllers) {
     setObjectName(QStringLiteral("MainForm"));
 
     m_mdiArea = new QMdiArea(this);
@@ -241,6 +242,7 @@ ControllerWindow* MainWindow::activeControllerWindow() const {
 
 void MainWindow::appendControllerWindow(ControllerWindow* w) {
     m_controllerWindows.append(w);
+    w->setPollSchedule(&m_pollSchedule);
     // The window leaves the list as soon as its close is confirmed, though it
     // is deleted only later: from then on it no longer counts towards the
     // limit of ten nor for the enabling rules, and no command reaches it.

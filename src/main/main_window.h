@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/poll_schedule.h"
 #include "files/dump_writer.h"
 #include "main/command_states.h"
 
@@ -62,6 +63,8 @@ public:
     // Makes w a child window and appends it to the list. A window leaves the
     // list when its close is confirmed.
     void appendControllerWindow(ControllerWindow* w);
+    // Places the controller windows' poll ticks apart over the interval.
+    PollSchedule& pollSchedule() { return m_pollSchedule; }
     // Creates a controller window on the program's link and dialogs and
     // appends it; the caller fills its address and block and refreshes it.
     ControllerWindow* newControllerWindow();
@@ -202,6 +205,7 @@ private:
     // Made when first opened; shown and hidden from then on.
     LineMonitorWindow* m_lineMonitor = nullptr;
     QHash<Command, QList<QObject*>> m_commandControls;
+    PollSchedule m_pollSchedule;
     QTimer m_commandStateTimer;
     DumpSettings m_dumpSettings;
     QTimer* m_dumpTimer = nullptr;

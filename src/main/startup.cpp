@@ -19,6 +19,7 @@ namespace {
 struct CommandLine {
     QString port;
     QString workspaceFile; // absolute, or empty
+    bool silenceFraming = false;
 };
 
 // --help and --version end the program at once (exit code 0); an unknown
@@ -39,6 +40,12 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& ex
                        "lists even when the system does not list it. The port is not opened "
                        "until you connect."),
         QStringLiteral("NAME"));
+    const QCommandLineOption silenceFraming(
+        QStringLiteral("silence-framing"),
+        QStringLiteral("Ends every reply at 20 ms of line silence, for a device or adapter that "
+                       "needs it. By default a reply ends as soon as it is a whole frame of the "
+                       "length its request implies with a good CRC, which saves about 20 ms per "
+                       "transaction (a poll of one controller window makes three)."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(port);
@@ -47,6 +54,7 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& ex
         QStringLiteral("A workspace file to load once the program has started, as Load Workspace "
                        "does (opening a workspace from the file manager runs the program so)."),
         QStringLiteral("[FILE.qvt]"));
+    parser.addOption(silenceFraming);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         exitCode = 2;
@@ -80,6 +88,7 @@ bool parseCommandLine(const QStringList& arguments, CommandLine& result, int& ex
     result.port = parser.value(port);
     if (!files.isEmpty())
         result.workspaceFile = QFileInfo(files.constFirst()).absoluteFilePath();
+    result.silenceFraming = parser.isSet(silenceFraming);
     return true;
 }
 
@@ -134,6 +143,8 @@ int runMonitor(int argc, char** argv) {
             mainWindow->link().setPortName(options.port);
             mainWindow->selectPortInBox();
         }
+        if (options.silenceFraming)
+            mainWindow->link().setReplyFraming(ReplyFraming::BySilence);
         // The event loop runs until the main window has closed.
         QObject::connect(mainWindow.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);

@@ -76,8 +76,7 @@ std::optional<IniFile> readStore(QString* problem = nullptr) {
             if (problem)
                 *problem = QStringLiteral("Unable to read %1: it is not an INI file (line %2 is "
                                           "not a section, a key or a comment)")
-                               .arg(path)
-                               .arg(line);
+                               .arg(path, QString::number(line));
             return std::nullopt;
         }
         return file;

@@ -48,10 +48,7 @@ namespace {
 // A request is complete as soon as its last two bytes are its CRC in the
 // controllers' order (high byte first); otherwise 10 ms of silence ends it.
 bool frameComplete(const std::vector<uint8_t>& f) {
-    if (f.size() < 4)
-        return false;
-    const uint16_t crc = ModbusLink::crc16(f.data(), static_cast<uint16_t>(f.size() - 2));
-    return f[f.size() - 2] == (crc >> 8) && f[f.size() - 1] == (crc & 0xFF);
+    return f.size() >= 4 && ModbusLink::crcMatches(f.data(), int(f.size()));
 }
 } // namespace
 

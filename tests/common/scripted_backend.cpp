@@ -18,6 +18,11 @@ void ScriptedBackend::clear() {
     ++clearCount;
 }
 
+void ScriptedBackend::awaitSilence(int silenceUs, int /*limitMs*/) {
+    ++silenceWaits;
+    lastSilenceUs = silenceUs;
+}
+
 int ScriptedBackend::write(const uint8_t* data, int count, int /*timeoutMs*/) {
     if (!opened)
         throw PortError(PortError::WriteFailed, 0);
@@ -25,15 +30,22 @@ int ScriptedBackend::write(const uint8_t* data, int count, int /*timeoutMs*/) {
     return shortWrite >= 0 ? shortWrite : count;
 }
 
-int ScriptedBackend::read(uint8_t* buffer, int maxCount, int totalMs, int /*intervalMs*/) {
+ReadResult ScriptedBackend::read(uint8_t* buffer, int maxCount, int totalMs, int /*intervalMs*/,
+                                 const FrameEnd* frameEnd) {
     if (!opened)
         throw PortError(PortError::ReadFailed, 0);
     lastReadTotalMs = totalMs;
     if (replies.empty())
-        return 0;
+        return {0, ReadEnd::TimeOut};
     Bytes reply = std::move(replies.front());
     replies.pop_front();
     const int n = std::min<int>(maxCount, static_cast<int>(reply.size()));
     std::copy_n(reply.begin(), n, buffer);
-    return n;
+    if (n == 0)
+        return {0, ReadEnd::TimeOut};
+    if (n == maxCount)
+        return {n, ReadEnd::Full};
+    if (frameEnd && frameEnd->isWholeFrame(buffer, n))
+        return {n, ReadEnd::WholeFrame};
+    return {n, ReadEnd::Silence};
 }

@@ -11,6 +11,9 @@
 
 // A serial backend for byte-exact tests: records every frame written and
 // answers each read with the next scripted reply (nothing when none is left).
+// A scripted reply arrives in one piece, as a reply all of whose bytes are
+// waiting when the read looks: a whole frame ends the read at once (when the
+// read was given a frame end), anything else at the silence after it.
 class ScriptedBackend : public SerialBackend {
 public:
     using Bytes = std::vector<uint8_t>;
@@ -22,8 +25,10 @@ public:
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
     void clear() override;
+    void awaitSilence(int silenceUs, int limitMs) override;
     int write(const uint8_t* data, int count, int timeoutMs) override;
-    int read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs) override;
+    ReadResult read(uint8_t* buffer, int maxCount, int totalMs, int intervalMs,
+                    const FrameEnd* frameEnd) override;
     void setBaudRate(int32_t baudRate) override { lastSettings.baudRate = baudRate; }
 
     bool opened = false;
@@ -33,6 +38,9 @@ public:
     std::deque<Bytes> replies;
     std::vector<Bytes> written;
     int clearCount = 0;
+    // The calls to awaitSilence, and the silence the last one asked for.
+    int silenceWaits = 0;
+    int lastSilenceUs = 0;
     int openCount = 0;
     int lastReadTotalMs = 0;
     LineSettings lastSettings;

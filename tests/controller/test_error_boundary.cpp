@@ -16,7 +16,7 @@ namespace {
 // A port whose device has failed: every read raises the port's error.
 class FailingBackend : public ScriptedBackend {
 public:
-    int read(uint8_t*, int, int, int) override {
+    ReadResult read(uint8_t*, int, int, int, const FrameEnd*) override {
         ++reads;
         throw PortError(PortError::ReadFailed, 5);
     }

@@ -124,6 +124,11 @@ private slots:
                                                 << "'" + QString(32, 'n') + "..." + tooLong;
         QTest::newRow("factor of 101 characters") << "\"N2\" \"1," + QByteArray(99, '0') + "\"\n"
                                                   << "'1," + QString(30, '0') + "..." + tooLong;
+        // A "%0" in the file's text must not take the place of the message's
+        // own number (found by the fuzz target).
+        QTest::newRow("factor with a per cent sign, too long")
+            << "\"N2\" \"1%0" + QByteArray(99, '0') + "\"\n"
+            << "'1%0" + QString(29, '0') + "..." + tooLong;
         QTest::newRow("unclosed text past 100 characters at the end")
             << "\"N2\" \"1\"\n\"" + QByteArray(101, 'n')
             << "'" + QString(32, 'n') + "..." + tooLong;

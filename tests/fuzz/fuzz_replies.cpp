@@ -19,8 +19,8 @@ void check(bool condition) {
         std::abort();
 }
 
-// Delivers the fuzz bytes to the first read, nothing afterwards; keeps what
-// was written.
+// Delivers the fuzz bytes to the first read, nothing afterwards, and asks the
+// read's frame end about them; keeps what was written.
 class ReplayBackend : public SerialBackend {
 public:
     std::vector<uint8_t> reply;
@@ -30,15 +30,21 @@ public:
     void close() override { opened = false; }
     bool isOpen() const override { return opened; }
     void clear() override {}
+    void awaitSilence(int, int) override {}
     int write(const uint8_t* data, int count, int) override {
         written.assign(data, data + count);
         return count;
     }
-    int read(uint8_t* buffer, int maxCount, int, int) override {
+    ReadResult read(uint8_t* buffer, int maxCount, int, int, const FrameEnd* frameEnd) override {
         const int n = std::min<int>(maxCount, static_cast<int>(reply.size()));
         std::copy_n(reply.begin(), n, buffer);
         reply.clear();
-        return n;
+        if (n == 0)
+            return {0, ReadEnd::TimeOut};
+        // The frame end judges every reply the fuzzer makes up.
+        if (frameEnd && frameEnd->isWholeFrame(buffer, n))
+            return {n, ReadEnd::WholeFrame};
+        return {n, ReadEnd::Silence};
     }
     void setBaudRate(int32_t) override {}
 
@@ -155,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(identity == (DeviceIdentity{16, 254, true, 4321}));
     if (request != 3 || outcome != RequestOutcome::Done)
         check(paused);
+    // A read ended early by the frame end holds a frame whose CRC checks.
+    if (link.lastReadEnd() == ReadEnd::WholeFrame)
+        check(link.checkReply() != ReplyCheck::BadFrame);
     // The reply buffer holds the reply and zeros beyond it.
     for (int i = link.RxLength; i < ModbusLink::BufferSize; ++i)
         check(link.ReplyBuffer[static_cast<size_t>(i)] == 0);

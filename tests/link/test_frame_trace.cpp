@@ -121,7 +121,9 @@ private slots:
         QCOMPARE(exception.address, uint8_t(1));
         QCOMPARE(exception.function, uint8_t(4));
         QVERIFY(exception.replyTimeMs >= 0);
+        QCOMPARE(exception.readEnd, ReadEnd::WholeFrame);
         QCOMPARE(recorder.frames[3].outcome, FrameOutcome::NoReply);
+        QCOMPARE(recorder.frames[3].readEnd, ReadEnd::TimeOut);
         QVERIFY(recorder.frames[3].bytes.isEmpty());
         QVERIFY(recorder.frames[3].time.isValid());
     }

@@ -1,6 +1,8 @@
 // The frame layer and reply check of the Modbus link, byte for byte.
 #include "common/frames.h"
+#include "common/reply_check_cases.h"
 #include "common/scripted_backend.h"
+#include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
 
@@ -104,26 +106,63 @@ private slots:
         QCOMPARE(hexText(txFrame(*link)), QString("01 FF FE"));
     }
 
-    void replyCheckCodes_data() {
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<int>("code");
-        const auto ok = [](const char* f) { return hexText(withCrc(hexBytes(f))); };
-        QTest::newRow("good reply") << ok("01 04 02 12 34") << int(ReplyCheck::Ok);
-        QTest::newRow("address 247") << ok("F7 11 01") << int(ReplyCheck::Ok);
-        QTest::newRow("address 248") << ok("F8 11 01") << int(ReplyCheck::BadAddress);
-        QTest::newRow("address 0") << ok("00 11 01") << int(ReplyCheck::BadAddress);
-        QTest::newRow("two bytes") << "01 04" << int(ReplyCheck::BadFrame);
-        QTest::newRow("standard crc order")
-            << hexText(withStandardCrc(hexBytes("01 04 02 12 34"))) << int(ReplyCheck::BadFrame);
-        QTest::newRow("exception reply is accepted") << ok("01 84 02") << int(ReplyCheck::Ok);
-        QTest::newRow("corrupted byte") << "01 04 02 12 35 00 00" << int(ReplyCheck::BadFrame);
-    }
+    // Each case with both framings: the same code, and only a whole frame
+    // of the implied length ends the read before the silence.
+    void replyCheckCodes_data() { addReplyCheckCases(); }
 
     void replyCheckCodes() {
+        QFETCH(QString, request);
         QFETCH(QString, reply);
         QFETCH(int, code);
-        backend->queueReply(hexBytes(reply.toLatin1()));
-        QCOMPARE(int(link->receiveReply()), code);
+        QFETCH(bool, wholeFrame);
+        for (const ReplyFraming framing : {ReplyFraming::ByLength, ReplyFraming::BySilence}) {
+            link->setReplyFraming(framing);
+            buildRequest(*link, request);
+            QVERIFY(link->sendFrame());
+            backend->queueReply(hexBytes(reply.toLatin1()));
+            QCOMPARE(int(link->receiveReply()), code);
+            QCOMPARE(link->RxLength, int(hexBytes(reply.toLatin1()).size()));
+            const bool endedEarly = framing == ReplyFraming::ByLength && wholeFrame;
+            QCOMPARE(link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
+        }
+    }
+
+    // Nothing arrived: the time-out ended the read, with either framing.
+    void silentLineEndsAtTheTimeOut() {
+        buildRequest(*link, "01 04 00 00 00 01");
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress);
+        QCOMPARE(link->lastReadEnd(), ReadEnd::TimeOut);
+    }
+
+    void interFrameSilence_data() {
+        QTest::addColumn<int>("baud");
+        QTest::addColumn<int>("silenceUs");
+        QTest::newRow("110") << 110 << 350000;
+        QTest::newRow("1200") << 1200 << 32084;
+        QTest::newRow("9600") << 9600 << 4011;
+        QTest::newRow("14400") << 14400 << 2674;
+        QTest::newRow("19200: fixed") << 19200 << 1750;
+        QTest::newRow("115200: fixed") << 115200 << 1750;
+    }
+
+    void interFrameSilence() {
+        QFETCH(int, baud);
+        QFETCH(int, silenceUs);
+        QCOMPARE(SerialPort::interFrameSilenceUs(baud), silenceUs);
+    }
+
+    // Every request waits for the silence of the line speed in use first.
+    void sendFrameKeepsTheInterFrameSilence() {
+        link->setBaudIndex(BaudRates::indexFromText("9600"));
+        buildRequest(*link, "01 11");
+        QVERIFY(link->sendFrame());
+        QCOMPARE(backend->silenceWaits, 1);
+        QCOMPARE(backend->lastSilenceUs, 4011);
+        link->setBaudIndex(BaudRates::indexFromText("38400"));
+        QVERIFY(link->sendFrame());
+        QCOMPARE(backend->silenceWaits, 2);
+        QCOMPARE(backend->lastSilenceUs, 1750);
     }
 
     void silenceBeforeAndAfterTheFirstReply() {

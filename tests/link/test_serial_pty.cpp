@@ -3,6 +3,7 @@
 // Timing margins are wide so that a loaded machine cannot break them.
 #include "common/frames.h"
 #include "common/pty_responder.h"
+#include "common/reply_check_cases.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
@@ -16,8 +17,23 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(ReplyFraming)
+Q_DECLARE_METATYPE(ReplyCheck)
+Q_DECLARE_METATYPE(ReadEnd)
+
 namespace {
 const Bytes Request = hexBytes("01 04 00 00 00 01 CA 31");
+// The readings: four input registers, a 13-byte reply.
+const char* const ReadingsRequest = "01 04 00 00 00 04";
+const Bytes Readings = withCrc(hexBytes("01 04 08 03 E8 00 00 42 C8 00 00"));
+// Two data bytes more than the request implies: its CRC checks at 15 bytes,
+// not at the 13 the request implies.
+const Bytes LongReadings = withCrc(hexBytes("01 04 0A 03 E8 00 00 42 C8 00 00 00 00"));
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 void buildReadRequest(ModbusLink& link) {
     link.startFrame(1);
@@ -104,6 +120,125 @@ private slots:
         QVERIFY2(elapsed >= timeoutMs - 5, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < timeoutMs + 400, qPrintable(QString::number(elapsed)));
         QCOMPARE(link->RxLength, 0);
+    }
+
+    // Every reply-check case over the line, with both framings: the same
+    // code and length, and only a whole frame ends the read before the
+    // silence.
+    void replyCheckCasesOverTheLine_data() { addReplyCheckCases(); }
+
+    void replyCheckCasesOverTheLine() {
+        QFETCH(QString, request);
+        QFETCH(QString, reply);
+        QFETCH(int, code);
+        QFETCH(bool, wholeFrame);
+        const Bytes bytes = hexBytes(qPrintable(reply));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{bytes}; });
+        for (const ReplyFraming framing : {ReplyFraming::ByLength, ReplyFraming::BySilence}) {
+            link->setReplyFraming(framing);
+            buildRequest(*link, request);
+            QVERIFY(link->sendFrame());
+            QCOMPARE(int(link->receiveReply()), code);
+            QCOMPARE(link->RxLength, int(bytes.size()));
+            const bool endedEarly = framing == ReplyFraming::ByLength && wholeFrame;
+            QCOMPARE(link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
+        }
+    }
+
+    // How replies that arrive in parts, or with more bytes than the request
+    // implies, end with each framing.
+    void replyEnds_data() {
+        QTest::addColumn<ReplyFraming>("framing");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("splitAt"); // -1: in one piece
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<ReplyCheck>("code");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<ReadEnd>("end");
+        const auto both = [](const QString& name, const Bytes& reply, int splitAt, int gapMs,
+                             ReplyCheck code, int length, ReadEnd byLengthEnd) {
+            QTest::newRow(qPrintable(name + ", by length"))
+                << ReplyFraming::ByLength << hexText(reply) << splitAt << gapMs << code << length
+                << byLengthEnd;
+            QTest::newRow(qPrintable(name + ", by silence"))
+                << ReplyFraming::BySilence << hexText(reply) << splitAt << gapMs << code << length
+                << ReadEnd::Silence;
+        };
+        both("split by a 10 ms gap", Readings, 5, 10, ReplyCheck::Ok, 13, ReadEnd::WholeFrame);
+        both("exception", withCrc(hexBytes("01 84 02")), -1, 0, ReplyCheck::Ok, 5,
+             ReadEnd::WholeFrame);
+        // Not a whole frame at 13 bytes: the rest is read and the CRC checks
+        // at the end, as it always did.
+        both("CRC fails at the implied length, the rest 10 ms later", LongReadings, 13, 10,
+             ReplyCheck::Ok, 15, ReadEnd::Silence);
+        both("CRC fails at the implied length, the rest at once", LongReadings, -1, 0,
+             ReplyCheck::Ok, 15, ReadEnd::Silence);
+        // More bytes than the frame: refused, as it always was.
+        both("stray bytes right after the reply", Readings + hexBytes("55 AA"), -1, 0,
+             ReplyCheck::BadFrame, 15, ReadEnd::Silence);
+    }
+
+    void replyEnds() {
+        QFETCH(ReplyFraming, framing);
+        QFETCH(QString, reply);
+        QFETCH(int, splitAt);
+        QFETCH(int, gapMs);
+        QFETCH(ReplyCheck, code);
+        QFETCH(int, length);
+        QFETCH(ReadEnd, end);
+        QVERIFY(!ModbusLink::crcMatches(LongReadings.data(), 13));
+        const Bytes bytes = hexBytes(qPrintable(reply));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{bytes, 0, splitAt, gapMs}; });
+        link->setReplyFraming(framing);
+        // A gap shorter than the silence needs the peer's thread to wake in
+        // time, and a loaded machine may stretch it past the silence: a read
+        // that ended at the gap with the first part alone is tried again
+        // (its late part arrives meanwhile and the next request clears it).
+        // A link that cuts every such reply fails all the tries.
+        for (int attempt = 1;; ++attempt) {
+            buildRequest(*link, ReadingsRequest);
+            QVERIFY(link->sendFrame());
+            link->receiveReply();
+            const bool cutAtTheGap =
+                gapMs > 0 && link->RxLength == splitAt && link->lastReadEnd() == ReadEnd::Silence;
+            if (!cutAtTheGap)
+                break;
+            if (attempt == 10)
+                QFAIL("every try ended at the gap");
+            std::this_thread::sleep_for(100ms);
+        }
+        QCOMPARE(link->checkReply(), code);
+        QCOMPARE(link->RxLength, length);
+        QCOMPARE(link->lastReadEnd(), end);
+        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + length)),
+                 hexText(Bytes(bytes.begin(), bytes.begin() + length)));
+    }
+
+    // Bytes that come after a reply has ended are thrown away before the
+    // next request: the next reply is read clean.
+    void strayBytesAfterAReplyAreCleared_data() {
+        QTest::addColumn<ReplyFraming>("framing");
+        QTest::newRow("by length") << ReplyFraming::ByLength;
+        QTest::newRow("by silence") << ReplyFraming::BySilence;
+    }
+
+    void strayBytesAfterAReplyAreCleared() {
+        QFETCH(ReplyFraming, framing);
+        link->setReplyFraming(framing);
+        const Bytes withStray = Readings + hexBytes("55 AA 55");
+        peer->setScript([&](const Bytes&) { return PtyAnswer{withStray, 0, 13, 60}; });
+        buildRequest(*link, ReadingsRequest);
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(link->RxLength, 13);
+        std::this_thread::sleep_for(150ms); // the stray bytes arrive
+        const Bytes second = withCrc(hexBytes("01 04 08 00 01 00 02 00 03 00 04"));
+        peer->setScript([&](const Bytes&) { return PtyAnswer{second}; });
+        buildRequest(*link, ReadingsRequest);
+        QVERIFY(link->sendFrame());
+        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + 13)),
+                 hexText(second));
     }
 
     void baudChangeWhileOpenKeepsTheLine() {

@@ -16,6 +16,7 @@
 #include "support/program_folder.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -351,6 +352,31 @@ private slots:
         // Once the box is closed, the next error opens a box again.
         QTimer::singleShot(0, &thrower, [&] { thrower.raise(); });
         QTRY_COMPARE(prompts.shown.size(), 2);
+    }
+
+    // The program's command line: --help names the reply framing option, and
+    // the program starts with it (it reports its idle main window and ends).
+    void commandLineOptions_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("help") << QStringList{"--help"} << "--silence-framing";
+        QTest::newRow("silence framing") << QStringList{"--silence-framing"} << "idle ";
+    }
+
+    void commandLineOptions() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRAVO_STARTUP_PROBE", "1");
+        environment.insert("KESTRAVO_SETTINGS", "/nonexistent/Monitor.conf");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(QStringLiteral(KESTRAVO_PROGRAM_DIR));
+        program.start(QStringLiteral(KESTRAVO_MONITOR_PATH), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(output));
     }
 };
 

@@ -426,6 +426,29 @@ private slots:
                      .arg(QString::fromStdString(std::generic_category().message(systemError))));
     }
 
+    // By default a reply ends at its length, with --silence-framing at the
+    // silence after it; the frame trace says which, and both read the same.
+    void silenceFramingReadsTheSame() {
+        QStringList results;
+        for (const char* framing : {"whole frame", "silence"}) {
+            QStringList arguments{"--port", sim->portPath(), "--json", "identify", "2"};
+            if (QByteArray(framing) == "silence")
+                arguments.prepend("--silence-framing");
+            QProcess p;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_LOGGING_RULES", "kestravo.frames.debug=true");
+            p.setProcessEnvironment(environment);
+            p.start(Cli, arguments);
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            const QString trace = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(trace.contains(QStringLiteral(" ms, %1)").arg(framing)), qPrintable(trace));
+            results << QString::fromUtf8(p.readAllStandardOutput());
+        }
+        QCOMPARE(results[1], results[0]);
+        QVERIFY(results[0].contains(R"("serial":123)"));
+    }
+
     void helpNamesEveryCommand() {
         QProcess p;
         p.start(Cli, {"--help"});
@@ -433,9 +456,9 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
         for (const char* word :
-             {"--port", "--baud", "--json", "--interval", "--count", "--timeout", "scan",
-              "identify", "read-config", "write-config", "readings", "setpoint", "run ADDR",
-              "stop ADDR", "totalizer", "poll", "Exit status"})
+             {"--port", "--baud", "--json", "--interval", "--count", "--timeout",
+              "--silence-framing", "scan", "identify", "read-config", "write-config", "readings",
+              "setpoint", "run ADDR", "stop ADDR", "totalizer", "poll", "Exit status"})
             QVERIFY2(help.contains(word), word);
         // The scan's lines and its result when it lists nothing.
         for (const char* text :

@@ -122,7 +122,8 @@ void keepTraceLines(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 // With the trace switched on by its logging rule, a polling window's every
-// frame gives one line: time, direction, hex, outcome (and the reply time).
+// frame gives one line: time, direction, hex, outcome (and for a reply its
+// time and what ended it: each of these ends as a whole frame).
 void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
     sim->add(5);
     QStringList lines;
@@ -139,8 +140,8 @@ void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
 
     const QRegularExpression sent(
         QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} TX 05 [0-9A-F ]+  sent$"));
-    const QRegularExpression received(
-        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} RX 05 [0-9A-F ]+  ok \\(\\d+ ms\\)$"));
+    const QRegularExpression received(QStringLiteral(
+        "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} RX 05 [0-9A-F ]+  ok \\(\\d+ ms, whole frame\\)$"));
     // A tick: identification, totalizer state, readings; each sent and read.
     const QStringList tick = lines.mid(atConnect, 6);
     for (int i = 0; i < tick.size(); ++i)

@@ -5,6 +5,7 @@
 #include "common/dump_settings_driver.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
+#include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
@@ -24,22 +25,7 @@ constexpr int WindowCount = 10;
 // Flow ranges in millilitres and litres, and two pressure ranges.
 constexpr int Ranges[WindowCount] = {0, 6, 3, 9, 1, 7, 10, 5, 16, 8};
 
-struct Program {
-    QTemporaryDir folder;
-    MemorySettings settings;
-    ScriptedPrompts prompts;
-    SimBridge sim;
-    ProgramWindows windows;
-    std::unique_ptr<MainWindow> form;
-
-    Program() {
-        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        form = createProgramWindows(windows);
-        form->show();
-        form->link().setPortName(sim.portPath());
-        form->link().open();
-    }
-};
+using Program = ProgramOnSimulator<>;
 
 // The texts between the tabs of a line, empty ones left out: the data
 // lines have two tabs after each value and the title line one.

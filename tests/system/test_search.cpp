@@ -4,6 +4,7 @@
 // keeping and clearing results, and adding the found controllers as windows.
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
+#include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
@@ -66,24 +67,9 @@ public:
     }
 };
 
-struct Program {
-    QTemporaryDir folder;
-    MemorySettings settings;
-    WatchingPrompts prompts;
-    SimBridge sim;
-    ProgramWindows windows;
-    std::unique_ptr<MainWindow> form;
-
-    Program() {
-        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        form = createProgramWindows(windows);
-        form->show();
-        form->link().setPortName(sim.portPath());
-        form->link().open();
-    }
+struct Program : ProgramOnSimulator<WatchingPrompts> {
     ~Program() { sim.onRequest({}); }
 
-    MainWindow& main() { return *form; }
     SearchDialog& dialog() { return *windows.searchDialog; }
     const QList<ControllerWindow*>& controllerWindows() { return form->controllerWindows(); }
 

@@ -254,9 +254,10 @@ private slots:
         QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
     }
 
-    // Paced at 9600 baud, the 185-byte configuration reply needs 212 ms on
-    // the wire; its bytes come closer than the link's 20 ms silence, so the
-    // reply arrives whole.
+    // Paced at 9600 baud, the 8-byte request and the 185-byte configuration
+    // reply need 221 ms on the wire (11 bits a byte); the reply's bytes come
+    // closer than the link's 20 ms silence, so it arrives whole and ends the
+    // read at its length.
     void pacedReplyTakesTheWireTime() {
         server.reset();
         server = std::make_unique<LineServer>(*line, 9600);
@@ -268,7 +269,9 @@ private slots:
         timer.start();
         ControllerConfig config;
         QCOMPARE(readConfiguration(*link, Healthy, config), RequestOutcome::Done);
-        QVERIFY2(timer.elapsed() >= 180, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() >= (8 + 185) * 11 * 1000 / 9600,
+                 qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(link->lastReadEnd(), ReadEnd::WholeFrame);
         QCOMPARE(config.GasName(), QString("N2"));
     }
 

@@ -4,6 +4,7 @@
 // connect commands, deleting, and the limit of ten windows.
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
+#include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
@@ -24,23 +25,8 @@
 
 namespace {
 
-struct Program {
-    QTemporaryDir folder;
-    MemorySettings settings;
-    ScriptedPrompts prompts;
-    SimBridge sim;
-    ProgramWindows windows;
-    std::unique_ptr<MainWindow> form;
+struct Program : ProgramOnSimulator<> {
 
-    Program() {
-        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        form = createProgramWindows(windows);
-        form->show();
-        form->link().setPortName(sim.portPath());
-        form->link().open();
-    }
-
-    MainWindow& main() { return *form; }
     ControllerWindow* window(int i) { return form->controllerWindows()[i]; }
     // A window as the search or a workspace would make it.
     ControllerWindow* addWindow(uint8_t address) {
@@ -76,6 +62,7 @@ private slots:
     void runAllAndStopAllSkipUnconnected();
     void connectAllLoadThenLaterConnectsLoadWithoutAsking();
     void connectAllSendWritesTheWindowsBlocks();
+    void connectedWindowsPollOnSlotsApart();
     void deleteAskedNoKeepsTheWindow();
     void enablingFollowsTheActiveWindow();
 };
@@ -259,6 +246,37 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     QCOMPARE(p.sim.addressesOf(16, before), std::vector<int>{1});
     auto guard = p.sim.lock();
     QCOMPARE(p.sim.line.controller(1)->config().GasName(), QStringLiteral("O2"));
+}
+
+// The main window's controller windows poll on the schedule: each connected
+// window on a slot of its own, spread over the 1.5 s interval, and each polls.
+// A disconnected window gives its slot up.
+void TestWorkspaceCommands::connectedWindowsPollOnSlotsApart() {
+    Program p;
+    QList<ControllerWindow*> windows;
+    for (uint8_t a : {1, 2, 3}) {
+        p.sim.add(a);
+        windows << p.addWindow(a);
+    }
+    const size_t before = p.sim.requestCount();
+    p.main().connectAllLoadingConfiguration();
+    PollSchedule& schedule = p.main().pollSchedule();
+    QCOMPARE(schedule.periodMs(), 1500);
+    QCOMPARE(schedule.slotCount(), 10);
+    QCOMPARE(schedule.slotOf(windows[0]->pollTimer), 0);
+    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), 5);
+    QCOMPARE(schedule.slotOf(windows[2]->pollTimer), 2);
+    // Each polls: identification, totalizer state, readings.
+    QTRY_VERIFY_WITH_TIMEOUT(p.sim.addressesOf(4, before).size() >= 3, 10000);
+    const std::vector<int> polled = p.sim.addressesOf(4, before);
+    for (int a : {1, 2, 3})
+        QVERIFY(std::find(polled.begin(), polled.end(), a) != polled.end());
+
+    windows[1]->setConnectToTargetChecked(false);
+    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), -1);
+    // Connected again: the free slot farthest from slots 0 and 2.
+    windows[1]->setConnectToTargetChecked(true);
+    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), 6);
 }
 
 void TestWorkspaceCommands::deleteAskedNoKeepsTheWindow() {

@@ -6,6 +6,7 @@
 #include "common/file_contents.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
+#include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
 #include "common/workspace_example.h"
@@ -35,24 +36,8 @@ const QString Filter = QStringLiteral("QVT Configuration File|*.qvt|All files|*"
 const QString TooMany = QStringLiteral("Maximum number of Controllers (10) exceeded.");
 const QString RemoveQuestion = QStringLiteral("Do you really want to remove active controllers?");
 
-struct Program {
-    QTemporaryDir folder;
-    MemorySettings settings;
-    ScriptedPrompts prompts;
-    ScriptedFileChooser chooser;
-    SimBridge sim;
-    ProgramWindows windows;
-    std::unique_ptr<MainWindow> form;
+struct Program : ProgramOnSimulator<> {
 
-    Program() {
-        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Ar\" \"1,4\"\r\n");
-        form = createProgramWindows(windows);
-        form->show();
-        form->link().setPortName(sim.portPath());
-        form->link().open();
-    }
-
-    MainWindow& main() { return *form; }
     const QList<ControllerWindow*>& list() const { return form->controllerWindows(); }
     QString file(const QString& name) const { return folder.filePath(name); }
     ControllerWindow* addWindow(uint8_t address, const ControllerConfig& block, QPoint at) {

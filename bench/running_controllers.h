@@ -1,0 +1,77 @@
+#pragma once
+
+// The program as an operator runs it, for the benchmarks that measure the
+// interface: the real main window with its dialogs and its command-state
+// refresh, ten controller windows added, connected to ten controllers of
+// kestravo-sim with the connect-all command (loading their blocks) and set
+// running with RUN ALL, so their values change. The simulator is a process
+// of its own (its work is not counted), on a line paced at 19200 baud.
+#include "common/memory_settings.h"
+#include "common/scripted_prompts.h"
+#include "common/sim_process.h"
+#include "controller/controller_window.h"
+#include "link/modbus_link.h"
+#include "main/main_window.h"
+#include "main/program_windows.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+struct RunningControllers {
+    static constexpr int Count = 10;
+    static constexpr int Baud = 19200;
+
+    QTemporaryDir folder;
+    MemorySettings settings;
+    ScriptedPrompts prompts;
+    SimProcess sim;
+    ProgramWindows windows;
+    std::unique_ptr<MainWindow> main;
+
+    // The simulator program: the one given with --sim PATH among the
+    // arguments, else the built one.
+    static QString simProgram(const QStringList& arguments, const char* built) {
+        const qsizetype at = arguments.indexOf(QStringLiteral("--sim"));
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString::fromUtf8(built);
+    }
+
+    // False, with the reason on stderr, when something did not come up.
+    bool start(const QString& simulator) {
+        QStringList arguments{QStringLiteral("--pace"), QString::number(Baud)};
+        for (int a = 1; a <= Count; ++a)
+            arguments << QStringLiteral("--controller") << QString::number(a);
+        if (!sim.start(simulator, arguments))
+            return fail("kestravo-sim did not start");
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n\"Air\" \"1,00\"\r\n");
+        main = createProgramWindows(windows);
+        main->show();
+        main->link().setPortName(sim.portPath());
+        main->selectPortInBox();
+        main->connectPort();
+        if (!main->link().connected())
+            return fail("the port did not open");
+        for (int a = 1; a <= Count; ++a) {
+            ControllerWindow* w = main->newControllerWindow();
+            w->ModbusAddress = uint8_t(a);
+            w->Config = ControllerConfig::defaultBlock();
+            w->refreshDisplay();
+        }
+        main->tileWindows();
+        main->connectAllLoadingConfiguration();
+        for (ControllerWindow* w : main->controllerWindows()) {
+            if (!w->TargetConnected)
+                return fail("a controller window did not connect");
+        }
+        main->runAllControllers();
+        return true;
+    }
+
+    bool fail(const char* reason) const {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), reason);
+        return false;
+    }
+};
