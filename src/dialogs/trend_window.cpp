@@ -1,6 +1,7 @@
 #include "dialogs/trend_window.h"
 
 #include "controller/controller_window.h"
+#include "dialogs/one_line_status.h"
 #include "dialogs/trend_plot.h"
 #include "support/clock.h"
 #include "support/error_boundary.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -25,39 +25,6 @@ constexpr qint64 ShortestSpanMs = 30 * 1000;
 constexpr qint64 LongestSpanMs = 7LL * 24 * 3600 * 1000;
 
 } // namespace
-
-// The trend's status: one line that changes with every point, so it never
-// asks the window for a new layout as a label would; what does not fit is
-// cut short and shown whole as the tool tip.
-class TrendStatusLine : public QWidget {
-public:
-    explicit TrendStatusLine(QWidget* parent) : QWidget(parent) {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    QString text() const { return m_text; }
-    void setText(const QString& text) {
-        if (text == m_text)
-            return;
-        m_text = text;
-        setToolTip(text);
-        update();
-    }
-
-    QSize sizeHint() const override { return {300, fontMetrics().height() + 2}; }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height() + 2}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_text;
-};
 
 TrendWindow* TrendWindow::of(const ControllerWindow* w, const QWidget* parent) {
     if (!w || !parent)
@@ -109,7 +76,7 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
                        QStringLiteral("Save the data shown as CSV"));
     auto* png = button("SavePngButton", QStringLiteral("Save PNG..."),
                        QStringLiteral("Save the chart as a PNG image"));
-    m_status = new TrendStatusLine(this);
+    m_status = new OneLineStatus(this);
     m_status->setObjectName(QStringLiteral("TrendStatus"));
 
     auto* bar = new QHBoxLayout;

@@ -11,8 +11,8 @@
 
 class ControllerWindow;
 class QToolButton;
+class OneLineStatus;
 class TrendPlot;
-class TrendStatusLine;
 
 // A live trend of one controller window: its setpoint and measured value
 // over time in the units the window shows, from the window's own polling
@@ -88,7 +88,7 @@ private:
     TrendSeries m_series;
     TrendPlot* m_plot;
     QToolButton* m_pauseButton;
-    TrendStatusLine* m_status;
+    OneLineStatus* m_status;
     qint64 m_fromMs = 0;
     qint64 m_toMs = 0;
     qint64 m_spanMs = DefaultSpanMs;
