@@ -54,10 +54,11 @@ TrendReading syntheticReading(qint64 timeMs, int i) {
     return r;
 }
 
-// The application with a stopwatch on the paint work of each kind of
-// window: what the GUI thread spends bringing the trends and the monitor on
-// screen (paint events and flushing, both start with an update request to
-// the window).
+// The application with a stopwatch on the paint work of the views: a trend
+// is a window of its own, so its update request covers painting and
+// flushing it; the monitor is a dock inside the main window, so what counts
+// for it is the paint events of its own widgets (the flush of the main
+// window is left out).
 class TimedApplication : public MonitorApplication {
 public:
     using MonitorApplication::MonitorApplication;
@@ -66,12 +67,10 @@ public:
     double monitorPaintSeconds = 0;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::UpdateRequest || !receiver->isWidgetType())
-            return MonitorApplication::notify(receiver, event);
         double* sum = nullptr;
-        if (qobject_cast<TrendWindow*>(receiver))
+        if (event->type() == QEvent::UpdateRequest && qobject_cast<TrendWindow*>(receiver))
             sum = &trendPaintSeconds;
-        else if (qobject_cast<LineMonitorWindow*>(receiver))
+        else if (event->type() == QEvent::Paint && insideMonitor(receiver))
             sum = &monitorPaintSeconds;
         if (!sum)
             return MonitorApplication::notify(receiver, event);
@@ -79,6 +78,15 @@ public:
         const bool done = MonitorApplication::notify(receiver, event);
         *sum += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
         return done;
+    }
+
+private:
+    static bool insideMonitor(QObject* object) {
+        for (; object; object = object->parent()) {
+            if (qobject_cast<LineMonitorWindow*>(object))
+                return true;
+        }
+        return false;
     }
 };
 
