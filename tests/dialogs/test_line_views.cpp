@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -195,6 +196,32 @@ private slots:
         trend->followLatest();
         QVERIFY(trend->followsLatest());
         QCOMPARE(trend->shownToMs(), trend->series().timeAt(2));
+    }
+
+    void pauseFreezesTheChartWhileRecordingGoesOn() {
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        w->pollController();
+        QTRY_COMPARE(trend->shownToMs(), trend->series().timeAt(0));
+        auto* pause = trend->findChild<QToolButton*>(QStringLiteral("PauseButton"));
+        QVERIFY(pause);
+        pause->click();
+        QVERIFY(trend->isPaused());
+        const qint64 frozenTo = trend->shownToMs();
+        const auto frozenLines = trend->drawnLines(TrendCurve::Measured);
+        QTest::qWait(5); // the next poll's time is later
+        w->pollController();
+        w->pollController();
+        QCOMPARE(trend->series().size(), 3);
+        QTest::qWait(int(TrendWindow::RedrawIntervalMs) + 100);
+        QCOMPARE(trend->shownToMs(), frozenTo);
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured), frozenLines);
+        QVERIFY(trend->statusText().contains(QStringLiteral("paused")));
+        // Going on shows what was recorded meanwhile.
+        pause->click();
+        QVERIFY(!trend->isPaused());
+        QCOMPARE(trend->shownToMs(), trend->series().timeAt(2));
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured)[0].size(), 3);
     }
 
     void chartSavedAsPng() {
