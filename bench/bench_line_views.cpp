@@ -1,29 +1,28 @@
-// Ten connected controller windows polling ten simulated controllers (the
-// kestravo-sim program in a process of its own, so its work is not counted),
-// each with its trend open, and the line monitor open: the process's CPU use,
-// the GUI thread's CPU time per tick per window (polls, trends and monitor
-// together), and the memory of 24 hours of ten trends, computed from the
-// series' layout and measured by filling ten series. Last, the redraw of one
-// trend showing a whole 24-hour run.
+// The program as an operator runs it with ten running controllers
+// (running_controllers.h: the main window, ten connected windows polling
+// kestravo-sim on a line paced at 19200 baud), with a trend open for each
+// window and the line monitor open: the process's CPU use, the GUI thread's
+// CPU time per tick per window (polls, display, trends and monitor together,
+// and the share of painting the trends and the monitor), and the memory of
+// 24 hours of ten trends, computed from the series' layout and measured by
+// filling ten series. Last, the redraw of one trend showing a whole 24-hour
+// run. bench_controller_windows runs the same set-up without the trends and
+// the monitor: the difference is what the views cost.
 //
-//   bench_line_views [SECONDS]      (default 60)
+//   bench_line_views [SECONDS] [--sim PATH]     (default 60)
 //
 // The figures are printed beside their floors; nothing here passes or fails
 // on timing.
 #include "common/process_memory.h"
-#include "common/sim_process.h"
-#include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "dialogs/line_monitor_window.h"
 #include "dialogs/trend_window.h"
-#include "link/baud_rates.h"
 #include "link/line_monitor_models.h"
-#include "link/modbus_link.h"
+#include "main/application.h"
+#include "running_controllers.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QAction>
 #include <QElapsedTimer>
-#include <QMdiArea>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,7 +36,8 @@ double cpuSeconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-constexpr int WindowCount = 10;
+constexpr int WindowCount = RunningControllers::Count;
+constexpr int WarmUpMs = 3000;
 constexpr double FloorMsPerWindowTick = 1.0;
 constexpr double FloorProcessPercent = 5.0;
 constexpr double FloorTrendMemoryMiB = 50.0;
@@ -54,70 +54,97 @@ TrendReading syntheticReading(qint64 timeMs, int i) {
     return r;
 }
 
+// The application with a stopwatch on the paint work of the views: a trend
+// is a window of its own, so its update request covers painting and
+// flushing it; the monitor is a dock inside the main window, so what counts
+// for it is the paint events of its own widgets (the flush of the main
+// window is left out).
+class TimedApplication : public MonitorApplication {
+public:
+    using MonitorApplication::MonitorApplication;
+
+    double trendPaintSeconds = 0;
+    double monitorPaintSeconds = 0;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        double* sum = nullptr;
+        if (event->type() == QEvent::UpdateRequest && qobject_cast<TrendWindow*>(receiver))
+            sum = &trendPaintSeconds;
+        else if (event->type() == QEvent::Paint && insideMonitor(receiver))
+            sum = &monitorPaintSeconds;
+        if (!sum)
+            return MonitorApplication::notify(receiver, event);
+        const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const bool done = MonitorApplication::notify(receiver, event);
+        *sum += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+        return done;
+    }
+
+private:
+    static bool insideMonitor(QObject* object) {
+        for (; object; object = object->parent()) {
+            if (qobject_cast<LineMonitorWindow*>(object))
+                return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
+    TimedApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int seconds = arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
+                            ? std::max(5, arguments[1].toInt())
+                            : 60;
 
-    QStringList arguments;
-    for (int a = 1; a <= WindowCount; ++a)
-        arguments << QStringLiteral("--controller") << QString::number(a);
-    SimProcess sim;
-    if (!sim.start(QStringLiteral(KESTRAVO_SIM_PROGRAM), arguments)) {
-        std::fprintf(stderr, "bench_line_views: kestravo-sim did not start\n");
+    RunningControllers program;
+    if (!program.start(RunningControllers::simProgram(arguments, KESTRAVO_SIM_PROGRAM)))
+        return 1;
+    MainWindow* main = program.main.get();
+    const QList<ControllerWindow*> windows = main->controllerWindows();
+    long ticks = 0;
+    for (ControllerWindow* w : windows) {
+        // The ticks that ran: a tick put off by the poll schedule is not one.
+        QObject::connect(w, &ControllerWindow::polled, [&ticks] { ++ticks; });
+        TrendWindow::showFor(w, main);
+    }
+    main->findChild<QAction*>(QStringLiteral("LineMonitorItem"))->trigger();
+    auto* monitor = main->findChild<LineMonitorWindow*>();
+    if (!monitor || !monitor->isVisible()) {
+        std::fprintf(stderr, "bench_line_views: the line monitor did not open\n");
         return 1;
     }
 
-    ModbusLink link;
-    link.setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
-    link.setPortName(sim.portPath());
-    link.open();
-
-    QWidget owner; // the trends' parent, as the main window is
-    QMdiArea area;
-    area.resize(1200, 1000);
-    area.show();
-    QList<ControllerWindow*> windows;
-    long ticks = 0;
-    for (int a = 1; a <= WindowCount; ++a) {
-        auto* w = new ControllerWindow(link);
-        area.addSubWindow(w);
-        w->ModbusAddress = uint8_t(a);
-        w->Config = ControllerConfig::defaultBlock();
-        w->connectAction = ConnectAction::Load;
-        w->refreshDisplay();
-        w->show();
-        QObject::connect(w, &ControllerWindow::polled, [&ticks] { ++ticks; });
-        windows << w;
-    }
-    for (ControllerWindow* w : windows) {
-        w->setConnectToTargetChecked(true);
-        if (!w->TargetConnected) {
-            std::fprintf(stderr, "bench_line_views: window %d did not connect\n",
-                         int(w->ModbusAddress));
-            return 1;
-        }
-        TrendWindow::showFor(w, &owner);
-    }
-    LineMonitorWindow monitor;
-    monitor.show();
-
-    const qint64 memory0 = residentKiB();
-    ticks = 0;
-    const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double thread0 = 0;
+    double process0 = 0;
+    qint64 memory0 = 0;
     QElapsedTimer wall;
-    wall.start();
-    // exit(), not quit(): quit() would close the windows first.
-    QTimer::singleShot(seconds * 1000, &app, [] { QApplication::exit(0); });
+    QTimer::singleShot(WarmUpMs, Qt::PreciseTimer, &app, [&] {
+        ticks = 0;
+        app.trendPaintSeconds = 0;
+        app.monitorPaintSeconds = 0;
+        memory0 = residentKiB();
+        thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        wall.start();
+    });
+    double threadCpu = 0;
+    double processCpu = 0;
+    double wallSeconds = 0;
+    qint64 memoryRun = 0;
+    QTimer::singleShot(WarmUpMs + seconds * 1000, Qt::PreciseTimer, &app, [&] {
+        threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
+        processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+        wallSeconds = double(wall.nsecsElapsed()) / 1e9;
+        memoryRun = residentKiB() - memory0;
+        QCoreApplication::exit(0);
+    });
     app.exec();
-    const double threadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0;
-    const double processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
-    const double wallSeconds = double(wall.elapsed()) / 1000.0;
-    const qint64 memoryRun = residentKiB() - memory0;
 
     if (ticks == 0) {
         std::fprintf(stderr, "bench_line_views: no tick ran\n");
@@ -125,15 +152,18 @@ int main(int argc, char** argv) {
     }
     int trendPoints = 0;
     for (ControllerWindow* w : windows)
-        trendPoints += TrendWindow::of(w, &owner)->series().size();
+        trendPoints += TrendWindow::of(w, main)->series().size();
     const double msPerWindowTick = threadCpu * 1000.0 / double(ticks);
     const double processPercent = processCpu / wallSeconds * 100.0;
     std::printf("controller windows: %d, trends: %d, line monitor open; run %.1f s, window ticks "
                 "%ld, trend points %d, frames listed %d\n",
                 WindowCount, WindowCount, wallSeconds, ticks, trendPoints,
-                monitor.frames()->rowCount());
+                monitor->frames()->rowCount());
     std::printf("GUI thread CPU per window per tick: %.3f ms (floor: at most %.1f ms)\n",
                 msPerWindowTick, FloorMsPerWindowTick);
+    std::printf("  of which painting the trends %.3f ms, painting the monitor %.3f ms\n",
+                app.trendPaintSeconds * 1000.0 / double(ticks),
+                app.monitorPaintSeconds * 1000.0 / double(ticks));
     std::printf("process CPU use: %.2f %% of one core (floor: under %.1f %%)\n", processPercent,
                 FloorProcessPercent);
     std::printf("resident memory grown during the run: %lld KiB\n", memoryRun);
@@ -159,7 +189,7 @@ int main(int argc, char** argv) {
     // One trend holding a whole day, then shown whole.
     ControllerWindow* first = windows.first();
     first->pollTimer->stop();
-    TrendWindow* trend = TrendWindow::of(first, &owner);
+    TrendWindow* trend = TrendWindow::of(first, main);
     trend->setPaused(true);
     for (int i = 0; i < PointsIn24Hours; ++i)
         emit first->polled(

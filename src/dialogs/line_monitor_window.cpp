@@ -1,5 +1,6 @@
 #include "dialogs/line_monitor_window.h"
 
+#include "dialogs/one_line_status.h"
 #include "link/line_monitor_models.h"
 #include "support/error_boundary.h"
 #include "support/file_chooser.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QLabel>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -95,7 +95,7 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent)
     m_addressBox->setToolTip(QStringLiteral("List the frames of one slave address only"));
     m_addressBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_addressBox->addItem(QStringLiteral("All addresses"));
-    m_status = new QLabel(body);
+    m_status = new OneLineStatus(body);
     m_status->setObjectName(QStringLiteral("MonitorStatus"));
     bar->addWidget(m_pauseButton);
     bar->addWidget(clearButton);

@@ -5,9 +5,9 @@
 class AddressCountersModel;
 class FrameTableModel;
 class QComboBox;
-class QLabel;
 class QTableView;
 class QToolButton;
+class OneLineStatus;
 
 // The line monitor: what is on the wire, frame by frame, and how each slave
 // address fares. Left, the last frames (time, direction, slave address,
@@ -53,7 +53,7 @@ private:
     QTableView* m_counterView;
     QToolButton* m_pauseButton;
     QComboBox* m_addressBox;
-    QLabel* m_status;
+    OneLineStatus* m_status;
     bool m_attached = false;
     bool m_followLatest = true;
 };

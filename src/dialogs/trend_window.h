@@ -7,26 +7,21 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <array>
 #include <vector>
 
 class ControllerWindow;
-class QChart;
-class QChartView;
-class QDateTimeAxis;
-class QLabel;
-class QLineSeries;
-class QScatterSeries;
 class QToolButton;
-class QValueAxis;
+class OneLineStatus;
+class TrendPlot;
 
 // A live trend of one controller window: its setpoint and measured value
 // over time in the units the window shows, from the window's own polling
 // (nothing is added to the line). It records from the moment it opens for as
 // long as it is open, the whole run within the series' bound; the chart
-// shows the last 10 minutes (redrawn every 3 s at most, and not while it is
-// hidden) and follows the newest point until the operator
-// zooms (mouse wheel) or pans (drag); "Latest" goes back to following.
+// shows the last 10 minutes and follows the newest point until the operator
+// zooms (mouse wheel) or pans (drag); "Latest" goes back to following. The
+// chart takes new points in view every 3 s at most, and none while the trend
+// is hidden; zooming and panning redraw it at once.
 // Pause freezes the chart while recording goes on. The data shown can be
 // exported as CSV and the chart saved as a PNG image.
 //
@@ -72,9 +67,9 @@ public:
 
     // The curves as drawn: each polyline of a curve (a gap starts a new one;
     // a point between two gaps is drawn as a dot).
-    std::vector<QList<QPointF>> drawnLines(TrendCurve curve) const;
+    const std::vector<QList<QPointF>>& drawnLines(TrendCurve curve) const;
     QString statusText() const;
-    QChartView* chartView() const { return m_view; }
+    TrendPlot* plot() const { return m_plot; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,29 +79,19 @@ private:
     void record(const TrendReading& reading);
     void recordGap();
     void sourceClosed();
-    QLineSeries* addLine(TrendCurve curve);
+    bool isShowing() const;
     void scheduleRedraw();
     void redraw();
     void refreshStatus();
-    int plotWidth() const;
 
     QPointer<ControllerWindow> m_source;
     TrendSeries m_series;
-    QChartView* m_view;
-    QChart* m_chart;
-    QDateTimeAxis* m_timeAxis;
-    QValueAxis* m_valueAxis;
-    // Per curve: polylines in a pool that grows as gaps need, and the dots.
-    std::array<std::vector<QLineSeries*>, 2> m_lines;
-    std::array<QScatterSeries*, 2> m_dots{};
+    TrendPlot* m_plot;
     QToolButton* m_pauseButton;
-    QLabel* m_status;
+    OneLineStatus* m_status;
     qint64 m_fromMs = 0;
     qint64 m_toMs = 0;
     qint64 m_spanMs = DefaultSpanMs;
-    // The value range last asked for (the axis rounds it to nice numbers).
-    double m_valueLow = 0;
-    double m_valueHigh = 0;
     bool m_follow = true;
     bool m_paused = false;
     QString m_sourceTitle;

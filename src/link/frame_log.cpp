@@ -142,7 +142,7 @@ bool isFailedFrame(const TracedFrame& frame) {
 QString frameColumnText(const TracedFrame& frame, FrameColumn column) {
     switch (column) {
     case FrameColumn::Time:
-        return frame.time.toString(QStringLiteral("HH:mm:ss.zzz"));
+        return frame.time.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz"));
     case FrameColumn::Direction:
         return frame.direction == FrameDirection::Sent ? QStringLiteral("TX")
                                                        : QStringLiteral("RX");

@@ -42,6 +42,7 @@ struct AddressCounters {
 
     int failureTotal() const;
     int failuresOf(FrameFailure failure) const { return failures[size_t(failure)]; }
+    bool operator==(const AddressCounters&) const = default;
 };
 
 class FrameLog {

@@ -34,7 +34,8 @@ bool active() {
 
 void record(const TracedFrame& frame) {
     if (frameTraceCategory().isDebugEnabled()) {
-        QByteArray line = frame.time.toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        QByteArray line =
+            frame.time.toLocalTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
         line += frame.direction == FrameDirection::Sent ? " TX " : " RX ";
         line += frame.bytes.isEmpty() ? QByteArray("-") : frame.bytes.toHex(' ').toUpper();
         line += "  ";

@@ -32,7 +32,7 @@ enum class FrameOutcome {
 };
 
 struct TracedFrame {
-    QDateTime time;
+    QDateTime time; // shown in local time (the link records it in UTC)
     FrameDirection direction = FrameDirection::Sent;
     // The request's slave address and function code (a reply is filed under
     // the request it answers, whatever address it carries).

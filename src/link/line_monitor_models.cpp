@@ -129,14 +129,23 @@ AddressCountersModel::AddressCountersModel(const FrameTableModel& frames, QObjec
 
 void AddressCountersModel::refresh() {
     std::vector<uint8_t> addresses;
-    for (const auto& [address, counters] : m_frames.log().counters())
+    std::vector<AddressCounters> counters;
+    for (const auto& [address, c] : m_frames.log().counters()) {
         addresses.push_back(address);
+        counters.push_back(c);
+    }
     if (addresses != m_addresses) {
         beginResetModel();
         m_addresses = std::move(addresses);
+        m_shown = std::move(counters);
         endResetModel();
-    } else if (!m_addresses.empty()) {
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        return;
+    }
+    for (size_t row = 0; row < m_shown.size(); ++row) {
+        if (counters[row] == m_shown[row])
+            continue;
+        m_shown[row] = counters[row];
+        emit dataChanged(index(int(row), 0), index(int(row), ColumnCount - 1));
     }
 }
 
@@ -151,10 +160,7 @@ int AddressCountersModel::columnCount(const QModelIndex& parent) const {
 QVariant AddressCountersModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const auto found = m_frames.log().counters().find(addressAt(index.row()));
-    if (found == m_frames.log().counters().end())
-        return {};
-    const AddressCounters& c = found->second;
+    const AddressCounters& c = m_shown[size_t(index.row())];
     const int column = index.column();
     int failures = 0;
     if (column == Failures)
@@ -165,7 +171,7 @@ QVariant AddressCountersModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (column) {
         case Address:
-            return int(found->first);
+            return int(addressAt(index.row()));
         case Transactions:
             return c.transactions;
         case LastReply:

@@ -15,7 +15,9 @@
 // A frame is recorded the moment the trace reports it, inside the
 // transaction; the tables take the new frames in when publish() runs, which
 // the model asks for PublishDelayMs after the first frame not yet shown, so
-// the views update a few times a second however busy the line is.
+// the views update once a second however busy the line is (each update
+// repaints the rows in view: more often would cost the interface more than
+// the polls themselves).
 
 // Item data role of both models: true for a failed frame (frame table) or a
 // cell counting failures above zero (counter table).
@@ -24,7 +26,7 @@ inline constexpr int FailureRole = Qt::UserRole + 1;
 class FrameTableModel : public QAbstractTableModel, public FrameObserver {
     Q_OBJECT
 public:
-    static constexpr int PublishDelayMs = 400;
+    static constexpr int PublishDelayMs = 1000;
 
     explicit FrameTableModel(int capacity = FrameLog::DefaultCapacity, QObject* parent = nullptr);
 
@@ -103,4 +105,7 @@ private:
 
     const FrameTableModel& m_frames;
     std::vector<uint8_t> m_addresses;
+    // The counters as the view last got them: a row is repainted only when
+    // its own counters changed.
+    std::vector<AddressCounters> m_shown;
 };

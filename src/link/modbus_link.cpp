@@ -110,7 +110,9 @@ ReplyCheck ModbusLink::receiveReply() {
 void ModbusLink::traceFrame(FrameDirection direction, const uint8_t* bytes, int count,
                             FrameOutcome outcome) const {
     TracedFrame frame;
-    frame.time = QDateTime::currentDateTime();
+    // In UTC: the local time costs a look-up of the time zone on every call,
+    // and it is needed only for the few frames a view shows.
+    frame.time = QDateTime::currentDateTimeUtc();
     frame.direction = direction;
     frame.address = TxBuffer[0];
     frame.function = TxBuffer[1];

@@ -10,14 +10,12 @@
 #include "controller/controller_window.h"
 #include "device/requests.h"
 #include "dialogs/line_monitor_window.h"
+#include "dialogs/trend_plot.h"
 #include "dialogs/trend_window.h"
 #include "link/baud_rates.h"
 #include "link/line_monitor_models.h"
 #include "link/modbus_link.h"
 
-#include <QAbstractAxis>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -25,6 +23,7 @@
 #include <QMdiArea>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -132,8 +131,7 @@ private slots:
         w->pollController();
         QCOMPARE(s.unitText(), QStringLiteral("%"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 50.0);
-        QTRY_COMPARE(trend->chartView()->chart()->axes(Qt::Vertical).first()->titleText(),
-                     QStringLiteral("%"));
+        QTRY_COMPARE(trend->plot()->valueAxisTitle(), QStringLiteral("%"));
     }
 
     void theSetpointIsTheOneTheControllerWasGiven() {
@@ -200,6 +198,32 @@ private slots:
         QCOMPARE(trend->shownToMs(), trend->series().timeAt(2));
     }
 
+    void pauseFreezesTheChartWhileRecordingGoesOn() {
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        w->pollController();
+        QTRY_COMPARE(trend->shownToMs(), trend->series().timeAt(0));
+        auto* pause = trend->findChild<QToolButton*>(QStringLiteral("PauseButton"));
+        QVERIFY(pause);
+        pause->click();
+        QVERIFY(trend->isPaused());
+        const qint64 frozenTo = trend->shownToMs();
+        const auto frozenLines = trend->drawnLines(TrendCurve::Measured);
+        QTest::qWait(5); // the next poll's time is later
+        w->pollController();
+        w->pollController();
+        QCOMPARE(trend->series().size(), 3);
+        QTest::qWait(int(TrendWindow::RedrawIntervalMs) + 100);
+        QCOMPARE(trend->shownToMs(), frozenTo);
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured), frozenLines);
+        QVERIFY(trend->statusText().contains(QStringLiteral("paused")));
+        // Going on shows what was recorded meanwhile.
+        pause->click();
+        QVERIFY(!trend->isPaused());
+        QCOMPARE(trend->shownToMs(), trend->series().timeAt(2));
+        QCOMPARE(trend->drawnLines(TrendCurve::Measured)[0].size(), 3);
+    }
+
     void chartSavedAsPng() {
         ScriptedFileChooser chooser;
         QTemporaryDir dir;
@@ -212,7 +236,7 @@ private slots:
                                     "save:Save Chart Image:PNG images|*.png|All files|*.*:png")});
         const QImage image(dir.filePath(QStringLiteral("chart.png")));
         QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), trend->chartView()->size() * trend->devicePixelRatio());
+        QCOMPARE(image.size(), trend->plot()->size() * trend->devicePixelRatio());
     }
 
     void monitorObservesOnlyWhileShown() {
