@@ -12,8 +12,9 @@
 
 namespace {
 // How often, and how far apart, a port whose read found the end of its input
-// is asked whether its device hung up: at most 50 ms, once per loss.
-constexpr int HangUpProbes = 5;
+// is asked whether its device hung up: at most 200 ms, once per loss (a
+// loaded machine can take a good part of that to deliver the hang-up).
+constexpr int HangUpProbes = 20;
 constexpr int HangUpProbeGapMs = 10;
 } // namespace
 
