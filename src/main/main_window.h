@@ -92,6 +92,9 @@ public:
     // Selects the link's current port name in the port box (no selection
     // when the box does not list it).
     void selectPortInBox();
+    // The port box selects the link's port name (none when it does not list
+    // it) and the controller windows' titles show it.
+    void showPortInUse();
     // True while the port that closed itself is watched for its return.
     bool watchingLostPort() const { return m_portWatchTimer.isActive(); }
 
@@ -162,6 +165,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Brings the port box, the windows' titles and status panel 1 in line
+    // with the port once the operator's change of its name or speed is done.
+    struct PortChangeFollower {
+        MainWindow* window;
+        bool wasOpen;
+        ~PortChangeFollower();
+    };
+
     void readMachineSettings();
     bool confirmClose();
     void storeMachineSettings();

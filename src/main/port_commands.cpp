@@ -1,5 +1,6 @@
 #include "main/main_window.h"
 
+#include "controller/controller_window.h"
 #include "device/requests.h"
 #include "dialogs/serial_port_dialog.h"
 #include "link/modbus_link.h"
@@ -8,6 +9,7 @@
 #include "main/status_line.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 
 // The Serial Port commands: connect, disconnect, the parameters dialog and
 // the tool bar's port box; and the watch for a lost port's return.
@@ -45,18 +47,37 @@ void MainWindow::editPortParameters() {
     dialog->attach(*m_link);
     if (dialog->exec() != QDialog::Accepted)
         return;
-    // The box follows the link even when reopening under the new name fails
-    // (the name is taken before the reopen).
-    struct Reselect {
-        MainWindow* window;
-        ~Reselect() { window->selectPortInBox(); }
-    } reselect{this};
+    const PortChangeFollower follow{this, m_link->connected()};
     dialog->apply(*m_link);
 }
 
 void MainWindow::choosePortFromBox(int index) {
-    if (index >= 0)
-        m_link->setPortName(m_portBox->itemText(index));
+    if (index < 0)
+        return;
+    const PortChangeFollower follow{this, m_link->connected()};
+    m_link->setPortName(m_portBox->itemText(index));
+}
+
+// Runs when the change is done, also when it failed: the name is taken before
+// an open port is reopened under it, and a reopen or a new speed that fails
+// leaves the port closed.
+MainWindow::PortChangeFollower::~PortChangeFollower() {
+    window->showPortInUse();
+    if (wasOpen && !window->m_link->connected()) {
+        window->m_statusLine->setPanelText(StatusLine::ConnectionPanel,
+                                           StatusLine::ConnectionError);
+        // Not a lost device: the port is not watched for a return.
+        window->m_portWatchTimer.stop();
+    }
+}
+
+void MainWindow::showPortInUse() {
+    {
+        const QSignalBlocker quiet(m_portBox);
+        selectPortInBox();
+    }
+    for (ControllerWindow* w : m_controllerWindows)
+        w->refreshDisplay();
 }
 
 namespace {

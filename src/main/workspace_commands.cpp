@@ -133,9 +133,7 @@ void MainWindow::loadWorkspaceFrom(const QString& fileName) {
             const QString name = window->m_link->portName();
             if (window->m_portBox->findText(name, Qt::MatchFixedString) < 0)
                 window->m_portBox->addItem(name);
-            window->selectPortInBox();
-            for (ControllerWindow* w : window->m_controllerWindows)
-                w->refreshDisplay();
+            window->showPortInUse();
         }
     } follow{this};
     try {

@@ -552,6 +552,9 @@ private slots:
         addExtraPortName(line.portPath());
         Program p;
         p.main().link().setPortName(QString::fromLatin1(MissingPort));
+        // A window that does not poll shows the port in its title too.
+        ControllerWindow* window = p.addWindow();
+        window->refreshDisplay();
         whenModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<SerialPortDialog*>(modal);
             QVERIFY(dialog);
@@ -574,6 +577,51 @@ private slots:
             QCOMPARE(p.main().link().portName(), QString::fromLatin1(MissingPort));
             QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("19200"));
         }
+        QVERIFY2(window->windowTitle().startsWith(QStringLiteral("Controller at address ") +
+                                                  p.main().link().portName() + ':'),
+                 qPrintable(window->windowTitle()));
+    }
+
+    // An open port moved by the operator to one that cannot be opened is
+    // closed: panel 1 says so (it went on saying "Connection OK"), the box and
+    // the titles show the name in use, and the port is not watched as a lost
+    // one.
+    void portThatCannotBeReopenedShowsTheError_data() {
+        QTest::addColumn<bool>("byParameters");
+        QTest::newRow("Parameters dialog") << true;
+        QTest::newRow("port box") << false;
+    }
+    void portThatCannotBeReopenedShowsTheError() {
+        QFETCH(bool, byParameters);
+        PtyResponder line;
+        addExtraPortName(line.portPath());
+        Program p;
+        openOn(p, line.portPath());
+        ControllerWindow* window = p.addWindow();
+        window->refreshDisplay();
+        QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
+        if (byParameters) {
+            whenModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<SerialPortDialog*>(modal);
+                QVERIFY(dialog);
+                dialog->portBox()->setCurrentText(QString::fromLatin1(MissingPort));
+                dialog->findChild<QPushButton*>("OKBtn")->click();
+            });
+            p.action("Parameters1")->trigger();
+        } else {
+            QComboBox* box = p.main().portBox();
+            box->setCurrentIndex(box->findText(QString::fromLatin1(MissingPort)));
+            emit box->activated(box->currentIndex());
+        }
+        deliverQueuedErrorBoxes();
+        QVERIFY(!p.main().link().connected());
+        QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
+        QCOMPARE(p.main().portBox()->currentText(), QString::fromLatin1(MissingPort));
+        QVERIFY2(window->windowTitle().contains(QString::fromLatin1(MissingPort)),
+                 qPrintable(window->windowTitle()));
+        QVERIFY(!p.main().watchingLostPort());
+        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("error"));
     }
 
     void parametersOkWithNoPortChosenKeepsThePort() {
@@ -647,7 +695,7 @@ private slots:
                  QStringLiteral("Unable to open com port (win error code: 1): ") +
                      QString::fromStdString(std::generic_category().message(ENOENT)) + '.');
         QVERIFY(!p.main().link().connected());
-        QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
+        QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
     }
 
     void closeAsksOnlyWithControllerWindows_data() {
