@@ -163,6 +163,7 @@ void ControllerWindow::pollController() {
         throw;
     } catch (...) {
         TrendReading failed = trendReading();
+        failed.setpoint.reset();
         failed.measured.reset();
         emit polled(failed);
         throw;
@@ -211,10 +212,13 @@ TrendReading ControllerWindow::trendReading() const {
     reading.timeMs = currentClock().now().toMSecsSinceEpoch();
     const ControllerConfig& block = m_controllerBlock ? *m_controllerBlock : Config;
     // In sequence mode the controller sets its own setpoint: not known here.
-    if (m_controllerBlock && block.OperationMode() != 2)
-        reading.setpoint = block.Setpoint();
-    if (ReadingsValid)
+    // Nor is it while the controller does not answer: a gap in both curves,
+    // never a setpoint drawn on as if the controller still held it.
+    if (ReadingsValid) {
+        if (m_controllerBlock && block.OperationMode() != 2)
+            reading.setpoint = block.Setpoint();
         reading.measured = Readings.MeasuredValue;
+    }
     reading.scale = ValueScale::of(block);
     reading.unitsMode = unitsModeForDisplay(Config).value_or(UnitsPercent);
     return reading;

@@ -117,12 +117,15 @@ private slots:
         QCOMPARE(s.unitText(), QStringLiteral("NmL/min"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 5.0);
         QCOMPARE(*s.value(0, TrendCurve::Measured), firstReading * 0.001);
+        // Both curves: the setpoint the controller holds is not known either
+        // while it does not answer.
         QVERIFY(!s.value(2, TrendCurve::Measured));
-        QCOMPARE(*s.value(2, TrendCurve::Setpoint), 5.0);
+        QVERIFY(!s.value(2, TrendCurve::Setpoint));
         // The chart follows within its redraw interval.
         QTRY_COMPARE(trend->drawnLines(TrendCurve::Measured).size(), size_t(1));
         QCOMPARE(trend->drawnLines(TrendCurve::Measured)[0].size(), 2);
-        QCOMPARE(trend->drawnLines(TrendCurve::Setpoint)[0].size(), 3);
+        QCOMPARE(trend->drawnLines(TrendCurve::Setpoint).size(), size_t(1));
+        QCOMPARE(trend->drawnLines(TrendCurve::Setpoint)[0].size(), 2);
 
         // The units button: the whole run in percent from the next poll on.
         w->cycleDisplayUnits();
