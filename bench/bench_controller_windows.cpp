@@ -37,31 +37,20 @@ int main(int argc, char** argv) {
     MonitorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments();
-    const int seconds = arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
-                            ? std::max(5, arguments[1].toInt())
-                            : 60;
+    const int seconds = RunningControllers::runSeconds(arguments);
 
     RunningControllers program;
     if (!program.start(RunningControllers::simProgram(arguments, KESTRAVO_SIM_PROGRAM)))
         return 1;
 
-    long ticks = 0;
-    long validTicks = 0;
-    for (ControllerWindow* w : program.main->controllerWindows()) {
-        QObject::connect(w, &ControllerWindow::polled, [w, &ticks, &validTicks] {
-            // Runs after the window's own tick.
-            ++ticks;
-            if (w->ReadingsValid)
-                ++validTicks;
-        });
-    }
+    TickCounter counter;
+    counter.attach(program.main->controllerWindows());
 
     double thread0 = 0;
     double process0 = 0;
     QElapsedTimer wall;
     QTimer::singleShot(WarmUpMs, Qt::PreciseTimer, &app, [&] {
-        ticks = 0;
-        validTicks = 0;
+        counter.reset();
         thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         wall.start();
@@ -84,7 +73,7 @@ int main(int argc, char** argv) {
         program.main->updateCommandStates();
     const double refreshUs = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - refresh0) * 1e6 / RefreshRuns;
 
-    if (ticks == 0) {
+    if (counter.ticks == 0) {
         std::fprintf(stderr, "bench_controller_windows: no tick ran\n");
         return 1;
     }
@@ -92,11 +81,12 @@ int main(int argc, char** argv) {
                 "at %d baud, in the main window, %.1f s\n",
                 RunningControllers::Count, RunningControllers::Count, RunningControllers::Baud,
                 wallSeconds);
-    std::printf("window ticks: %ld (%ld with valid readings), %.2f per second per window\n", ticks,
-                validTicks, double(ticks) / RunningControllers::Count / wallSeconds);
+    std::printf("window ticks: %ld (%ld with valid readings), %.2f per second per window\n",
+                counter.ticks, counter.validTicks,
+                double(counter.ticks) / RunningControllers::Count / wallSeconds);
     std::printf("interface thread CPU per window tick: %.3f ms (target: at most %.1f ms; the "
                 "command-state refresh's share included)\n",
-                threadCpu * 1000.0 / double(ticks), TargetMsPerWindowTick);
+                threadCpu * 1000.0 / double(counter.ticks), TargetMsPerWindowTick);
     std::printf("process CPU use: %.2f %% of one core (target: under %.1f %%)\n",
                 processCpu / wallSeconds * 100.0, TargetProcessPercent);
     std::printf("command-state refresh: %.1f us of CPU per run, once a second\n", refreshUs);

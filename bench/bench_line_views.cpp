@@ -98,9 +98,7 @@ int main(int argc, char** argv) {
     TimedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments();
-    const int seconds = arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
-                            ? std::max(5, arguments[1].toInt())
-                            : 60;
+    const int seconds = RunningControllers::runSeconds(arguments);
 
     RunningControllers program;
     if (!program.start(RunningControllers::simProgram(arguments, KESTRAVO_SIM_PROGRAM)))

@@ -101,30 +101,19 @@ int main(int argc, char** argv) {
     TimedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QStringList arguments = QCoreApplication::arguments();
-    const int seconds = arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
-                            ? std::max(5, arguments[1].toInt())
-                            : 60;
+    const int seconds = RunningControllers::runSeconds(arguments);
 
     RunningControllers program;
     if (!program.start(RunningControllers::simProgram(arguments, KESTRAVO_SIM_PROGRAM)))
         return 1;
 
-    long ticks = 0;
-    long validTicks = 0;
-    for (ControllerWindow* w : program.main->controllerWindows()) {
-        QObject::connect(w, &ControllerWindow::polled, [w, &ticks, &validTicks] {
-            // Runs after the window's own tick.
-            ++ticks;
-            if (w->ReadingsValid)
-                ++validTicks;
-        });
-    }
+    TickCounter counter;
+    counter.attach(program.main->controllerWindows());
 
     Probe probe;
     QElapsedTimer wall;
     QTimer::singleShot(WarmUpMs, Qt::PreciseTimer, &app, [&] {
-        ticks = 0;
-        validTicks = 0;
+        counter.reset();
         app.startCounting();
         wall.start();
         probe.start();
@@ -137,21 +126,22 @@ int main(int argc, char** argv) {
     app.exec();
 
     const double wallMs = double(wall.nsecsElapsed()) / 1e6;
-    if (probe.lateMs.empty() || ticks == 0) {
+    if (probe.lateMs.empty() || counter.ticks == 0) {
         std::fprintf(stderr, "bench_responsiveness: nothing was measured\n");
         return 1;
     }
     const double busyPercent = app.busyMs() / wallMs * 100.0;
-    const double wirePercent =
-        double(ticks) * BytesPerTick * 11.0 * 1000.0 / RunningControllers::Baud / wallMs * 100.0;
+    const double wirePercent = double(counter.ticks) * BytesPerTick * 11.0 * 1000.0 /
+                               RunningControllers::Baud / wallMs * 100.0;
     const double p99 = percentile(probe.lateMs, 99);
     const double longest = *std::max_element(probe.lateMs.begin(), probe.lateMs.end());
     std::printf("%d connected controller windows polling %d running controllers on a line paced "
                 "at %d baud, %.1f s\n",
                 RunningControllers::Count, RunningControllers::Count, RunningControllers::Baud,
                 wallMs / 1000.0);
-    std::printf("window ticks: %ld (%ld with valid readings), %.2f per second per window\n", ticks,
-                validTicks, double(ticks) / RunningControllers::Count / (wallMs / 1000.0));
+    std::printf("window ticks: %ld (%ld with valid readings), %.2f per second per window\n",
+                counter.ticks, counter.validTicks,
+                double(counter.ticks) / RunningControllers::Count / (wallMs / 1000.0));
     std::printf("interface thread busy: %.1f %% of the time (target: under %.0f %%); the ticks' "
                 "bytes alone hold the wire %.1f %% of it\n",
                 busyPercent, TargetBusyPercent, wirePercent);

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -31,6 +32,14 @@ struct RunningControllers {
     SimProcess sim;
     ProgramWindows windows;
     std::unique_ptr<MainWindow> main;
+
+    // The run's length in seconds: the first argument when it is not an
+    // option, at least 5; else 60.
+    static int runSeconds(const QStringList& arguments) {
+        return arguments.size() > 1 && !arguments[1].startsWith(QLatin1String("--"))
+                   ? std::max(5, arguments[1].toInt())
+                   : 60;
+    }
 
     // The simulator program: the one given with --sim PATH among the
     // arguments, else the built one.
@@ -74,4 +83,22 @@ struct RunningControllers {
         std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), reason);
         return false;
     }
+};
+
+// Counts the controller windows' ticks that ran (a tick put off by the poll
+// schedule is not one), and those that read valid readings.
+struct TickCounter {
+    long ticks = 0;
+    long validTicks = 0;
+
+    void attach(const QList<ControllerWindow*>& windows) {
+        for (ControllerWindow* w : windows)
+            QObject::connect(w, &ControllerWindow::polled, [this, w] {
+                // Runs after the window's own tick.
+                ++ticks;
+                if (w->ReadingsValid)
+                    ++validTicks;
+            });
+    }
+    void reset() { ticks = validTicks = 0; }
 };
