@@ -71,11 +71,9 @@ HelpBrowser* HelpWindow::ensureBrowser() {
         return nullptr;
     }
     m_browser->widget()->setObjectName(QStringLiteral("Browser"));
-    m_browser->setLoadFinishedHandler([this](bool ok) {
-        if (!ok)
-            showNavigationError();
-        emit pageFinished(ok);
-    });
+    // A page that fails to load is not reported with a box: the browser's
+    // own error display says what happened.
+    m_browser->setLoadFinishedHandler([this](bool ok) { emit pageFinished(ok); });
     setCentralWidget(m_browser->widget());
     return m_browser;
 }
@@ -116,10 +114,7 @@ void HelpWindow::showAddress(const QUrl& address) {
     if (!browser) {
         // Without a browser every navigation fails, as quietly as a missing
         // page; the window's text says why.
-        QTimer::singleShot(0, this, [this] {
-            showNavigationError();
-            emit pageFinished(false);
-        });
+        QTimer::singleShot(0, this, [this] { emit pageFinished(false); });
         return;
     }
     browser->stop();
@@ -154,9 +149,4 @@ void HelpWindow::releaseBrowser() {
     // Hides the browser and deletes it once the event that closed the window
     // has been handled.
     setCentralWidget(nullptr);
-}
-
-void HelpWindow::showNavigationError() {
-    // A missing help file or an unreachable home page is not reported: the
-    // browser's own error display says what happened.
 }

@@ -69,7 +69,6 @@ private:
     void releaseBrowser();
     // Shows text in place of the page, without a browser.
     QLabel* showInPlaceOfPage(const QString& objectName, const QString& text);
-    void showNavigationError();
     HelpBrowser* ensureBrowser();
 
     HelpBrowser* m_browser = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/modbus_link.h"
 #include "link/serial_backend.h"
 
 #include <QList>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // A serial backend for byte-exact tests: records every frame written and
@@ -45,3 +47,13 @@ public:
     int lastReadTotalMs = 0;
     LineSettings lastSettings;
 };
+
+// A link opened on a new scripted backend, which backend is set to (the link
+// owns it).
+inline std::unique_ptr<ModbusLink> openScriptedLink(ScriptedBackend*& backend) {
+    auto owned = std::make_unique<ScriptedBackend>();
+    backend = owned.get();
+    auto link = std::make_unique<ModbusLink>(std::move(owned));
+    link->open();
+    return link;
+}

@@ -14,12 +14,7 @@ class TestAddressScan : public QObject {
     std::unique_ptr<ModbusLink> link;
 
 private slots:
-    void init() {
-        auto b = std::make_unique<ScriptedBackend>();
-        backend = b.get();
-        link = std::make_unique<ModbusLink>(std::move(b));
-        link->open();
-    }
+    void init() { link = openScriptedLink(backend); }
 
     void linesFromReplies_data() {
         QTest::addColumn<int>("address");

@@ -82,12 +82,7 @@ class TestRequests : public QObject {
     }
 
 private slots:
-    void init() {
-        auto b = std::make_unique<ScriptedBackend>();
-        backend = b.get();
-        link = std::make_unique<ModbusLink>(std::move(b));
-        link->open();
-    }
+    void init() { link = openScriptedLink(backend); }
 
     void requestFrames_data() {
         QTest::addColumn<int>("request");

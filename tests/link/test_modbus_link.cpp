@@ -15,12 +15,7 @@ class TestModbusLink : public QObject {
     std::unique_ptr<ModbusLink> link;
 
 private slots:
-    void init() {
-        auto b = std::make_unique<ScriptedBackend>();
-        backend = b.get();
-        link = std::make_unique<ModbusLink>(std::move(b));
-        link->open();
-    }
+    void init() { link = openScriptedLink(backend); }
 
     void buffersAreZeroAtCreation() {
         ModbusLink fresh(std::make_unique<ScriptedBackend>());
