@@ -18,12 +18,6 @@
 
 namespace {
 
-double cpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 constexpr int WarmUpMs = 3000;
 constexpr double TargetMsPerWindowTick = 1.0;
 constexpr double TargetProcessPercent = 5.0;

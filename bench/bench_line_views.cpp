@@ -30,12 +30,6 @@
 
 namespace {
 
-double cpuSeconds(clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 constexpr int WindowCount = RunningControllers::Count;
 constexpr int WarmUpMs = 3000;
 constexpr double FloorMsPerWindowTick = 1.0;
@@ -105,12 +99,10 @@ int main(int argc, char** argv) {
         return 1;
     MainWindow* main = program.main.get();
     const QList<ControllerWindow*> windows = main->controllerWindows();
-    long ticks = 0;
-    for (ControllerWindow* w : windows) {
-        // The ticks that ran: a tick put off by the poll schedule is not one.
-        QObject::connect(w, &ControllerWindow::polled, [&ticks] { ++ticks; });
+    TickCounter counter;
+    counter.attach(windows);
+    for (ControllerWindow* w : windows)
         TrendWindow::showFor(w, main);
-    }
     main->findChild<QAction*>(QStringLiteral("LineMonitorItem"))->trigger();
     auto* monitor = main->findChild<LineMonitorWindow*>();
     if (!monitor || !monitor->isVisible()) {
@@ -123,7 +115,7 @@ int main(int argc, char** argv) {
     qint64 memory0 = 0;
     QElapsedTimer wall;
     QTimer::singleShot(WarmUpMs, Qt::PreciseTimer, &app, [&] {
-        ticks = 0;
+        counter.reset();
         app.trendPaintSeconds = 0;
         app.monitorPaintSeconds = 0;
         memory0 = residentKiB();
@@ -144,24 +136,24 @@ int main(int argc, char** argv) {
     });
     app.exec();
 
-    if (ticks == 0) {
+    if (counter.ticks == 0) {
         std::fprintf(stderr, "bench_line_views: no tick ran\n");
         return 1;
     }
     int trendPoints = 0;
     for (ControllerWindow* w : windows)
         trendPoints += TrendWindow::of(w, main)->series().size();
-    const double msPerWindowTick = threadCpu * 1000.0 / double(ticks);
+    const double msPerWindowTick = threadCpu * 1000.0 / double(counter.ticks);
     const double processPercent = processCpu / wallSeconds * 100.0;
     std::printf("controller windows: %d, trends: %d, line monitor open; run %.1f s, window ticks "
                 "%ld, trend points %d, frames listed %d\n",
-                WindowCount, WindowCount, wallSeconds, ticks, trendPoints,
+                WindowCount, WindowCount, wallSeconds, counter.ticks, trendPoints,
                 monitor->frames()->rowCount());
     std::printf("GUI thread CPU per window per tick: %.3f ms (floor: at most %.1f ms)\n",
                 msPerWindowTick, FloorMsPerWindowTick);
     std::printf("  of which painting the trends %.3f ms, painting the monitor %.3f ms\n",
-                app.trendPaintSeconds * 1000.0 / double(ticks),
-                app.monitorPaintSeconds * 1000.0 / double(ticks));
+                app.trendPaintSeconds * 1000.0 / double(counter.ticks),
+                app.monitorPaintSeconds * 1000.0 / double(counter.ticks));
     std::printf("process CPU use: %.2f %% of one core (floor: under %.1f %%)\n", processPercent,
                 FloorProcessPercent);
     std::printf("resident memory grown during the run: %lld KiB\n", memoryRun);

@@ -20,7 +20,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+
+// The CPU time a clock (CLOCK_THREAD_CPUTIME_ID, CLOCK_PROCESS_CPUTIME_ID)
+// has counted, in seconds.
+inline double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 struct RunningControllers {
     static constexpr int Count = 10;
