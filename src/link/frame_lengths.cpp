@@ -6,7 +6,7 @@ int expectedReplyLength(const uint8_t* request, int requestLength, const uint8_t
         return 0;
     const uint8_t function = request[1];
     if (reply[1] == (function | 0x80))
-        return 5; // address, function + 0x80, exception code, CRC
+        return ShortestReplyLength;
     if (reply[1] != function)
         return 0;
     switch (function) {

@@ -8,6 +8,10 @@
 // commands 5, an exception 5, the identification 5 plus the byte count it
 // carries at position 2.
 //
+// The shortest reply of all: an exception (address, function + 0x80, code,
+// CRC).
+inline constexpr int ShortestReplyLength = 5;
+
 // Returns the full length (with the CRC) once enough of the reply has
 // arrived to know it, or 0 when it cannot be known (yet, or at all: an
 // unknown function).

@@ -141,6 +141,10 @@ int ModbusLink::expectedLength(const uint8_t* bytes, int count) const {
     return expectedReplyLength(TxBuffer.data(), TxLength, bytes, count);
 }
 
+int ModbusLink::shortestLength() const {
+    return ShortestReplyLength;
+}
+
 ReplyCheck ModbusLink::checkReply() const {
     if (RxBuffer[0] == 0 || RxBuffer[0] > 247)
         return ReplyCheck::BadAddress;

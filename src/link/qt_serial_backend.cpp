@@ -198,20 +198,34 @@ void QtSerialBackend::awaitSilence(int silenceUs, int limitMs) {
     }
 }
 
+qint64 QtSerialBackend::characterNs() const {
+    // A character is 11 bits: start, 8 data, 2 stop.
+    return m_baudRate > 0 ? qint64(11) * 1'000'000'000 / m_baudRate : 0;
+}
+
 bool QtSerialBackend::awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer,
-                                       int received, qint64 untilTotalMs) {
-    const int expected = frameEnd->expectedLength(buffer, received);
-    // All but the last byte still to come: the wait for that one then ends
-    // the moment it arrives. A character is 11 bits (start, 8 data, 2 stop).
-    const int before = expected - received - 1;
-    if (before <= 0 || m_baudRate <= 0)
+                                       int received, qint64 sinceFirstByteNs, qint64 untilTotalMs) {
+    // Until the first bytes tell the reply's length, the shortest reply is
+    // what is certain to come: sleeping through it brings the bytes that
+    // tell the length in one wake-up instead of one a byte.
+    int expected = frameEnd->expectedLength(buffer, received);
+    if (expected == 0)
+        expected = frameEnd->shortestLength();
+    // A single byte is left to the port, whose wait ends the moment it
+    // arrives.
+    if (expected - received < 2 || m_baudRate <= 0)
         return false;
-    const qint64 restNs = qint64(before) * 11 * 1'000'000'000 / m_baudRate;
-    // Shorter waits are left to the port: a sleep saves nothing there.
-    if (restNs < 1'000'000)
+    // The bytes follow each other at the line's speed: the last one ends
+    // (expected - 1) characters after the first did. Counting from the
+    // first byte, not from this wake-up, keeps the lateness of each
+    // wake-up from adding up.
+    const qint64 leftNs = qint64(expected - 1) * characterNs() - sinceFirstByteNs;
+    // Shorter waits are left to the port too: an adapter on a fast line
+    // hands its bytes over in bursts anyway.
+    if (leftNs < 1'000'000)
         return false;
     std::this_thread::sleep_for(
-        std::chrono::nanoseconds(std::min(restNs, untilTotalMs * 1'000'000)));
+        std::chrono::nanoseconds(std::min(leftNs, untilTotalMs * 1'000'000)));
     return true;
 }
 
@@ -222,12 +236,17 @@ ReadResult QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int
     QElapsedTimer timer;
     timer.start();
     int received = 0;
+    qint64 firstByteNs = 0; // when the reply's first byte ended, on the timer
     while (received < maxCount) {
         if (m_port.bytesAvailable() > 0) {
             const qint64 n =
                 m_port.read(reinterpret_cast<char*>(buffer) + received, maxCount - received);
             if (n < 0)
                 fail(PortError::ReadFailed);
+            // The first bytes found together are taken to have just come
+            // in at the line's speed.
+            if (received == 0 && n > 0)
+                firstByteNs = timer.nsecsElapsed() - (n - 1) * characterNs();
             received += static_cast<int>(n);
             m_sinceLastByte.start();
             continue;
@@ -243,7 +262,9 @@ ReadResult QtSerialBackend::read(uint8_t* buffer, int maxCount, int totalMs, int
         const qint64 untilTotal = totalMs - timer.elapsed();
         if (untilTotal <= 0)
             return {received, ReadEnd::TimeOut};
-        if (received > 0 && frameEnd && awaitRestOfFrame(frameEnd, buffer, received, untilTotal) &&
+        if (received > 0 && frameEnd &&
+            awaitRestOfFrame(frameEnd, buffer, received, timer.nsecsElapsed() - firstByteNs,
+                             untilTotal) &&
             waitForBytes(0, PortError::ReadFailed))
             continue;
         // Before the first byte only the total time-out counts; after it a

@@ -32,11 +32,14 @@ private:
     // error; anything else is raised with the code.
     bool waitForBytes(int ms, int code);
 
-    // Sleeps through the wire time of the bytes still to come of a reply
-    // whose length is known, so that a reply on a slow line wakes the thread
-    // a few times instead of once a byte. True when it slept.
+    // A character's time on the wire at the line's speed.
+    qint64 characterNs() const;
+    // Sleeps through the wire time of the bytes still to come of a reply (to
+    // its length once known, else to the shortest reply's), so that a reply
+    // on a slow line wakes the thread twice or so instead of once a byte.
+    // True when it slept.
     bool awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer, int received,
-                          qint64 untilTotalMs);
+                          qint64 sinceFirstByteNs, qint64 untilTotalMs);
 
     QSerialPort m_port;
     // The line's speed, for the wire time of a byte.

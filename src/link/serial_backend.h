@@ -16,7 +16,8 @@ struct LineSettings {
 
 // Tells a read whether the bytes received so far form a whole reply, so that
 // it can end without waiting for the line to fall silent, and how long the
-// reply will be, so that it can wait for the rest in one go.
+// reply will be (or at least will be), so that it can wait for the rest in
+// one go instead of waking for every byte.
 class FrameEnd {
 public:
     virtual ~FrameEnd() = default;
@@ -28,6 +29,9 @@ public:
         (void)count;
         return 0;
     }
+    // The length of the shortest whole reply: every reply has at least this
+    // many bytes, whatever its first bytes turn out to say. 0: not known.
+    virtual int shortestLength() const { return 0; }
 };
 
 // What ended a read.
