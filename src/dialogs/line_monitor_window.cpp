@@ -1,6 +1,7 @@
 #include "dialogs/line_monitor_window.h"
 
 #include "dialogs/one_line_status.h"
+#include "dialogs/plain_text_delegate.h"
 #include "link/line_monitor_models.h"
 #include "support/error_boundary.h"
 #include "support/file_chooser.h"
@@ -41,6 +42,7 @@ QTableView* newTable(QAbstractItemModel* model, QWidget* parent) {
     auto* colours = new FailureColours(view);
     colours->setSourceModel(model);
     view->setModel(colours);
+    view->setItemDelegate(new PlainTextDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setWordWrap(false);
