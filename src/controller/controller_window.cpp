@@ -209,7 +209,7 @@ void ControllerWindow::pollOnce() {
 
 TrendReading ControllerWindow::trendReading() const {
     TrendReading reading;
-    reading.timeMs = currentClock().now().toMSecsSinceEpoch();
+    reading.timeMs = currentClock().msecsSinceEpoch();
     const ControllerConfig& block = m_controllerBlock ? *m_controllerBlock : Config;
     // In sequence mode the controller sets its own setpoint: not known here.
     // Nor is it while the controller does not answer: a gap in both curves,

@@ -155,7 +155,7 @@ void TrendWindow::changeEvent(QEvent* event) {
 }
 
 void TrendWindow::recordGap() {
-    m_series.appendGap(currentClock().now().toMSecsSinceEpoch());
+    m_series.appendGap(currentClock().msecsSinceEpoch());
     if (!m_paused && isShowing())
         redraw();
 }
@@ -206,7 +206,7 @@ void TrendWindow::redraw() {
     m_redrawTimer.stop();
     m_sinceRedraw.start();
     if (m_follow && !m_paused) {
-        m_toMs = m_series.isEmpty() ? currentClock().now().toMSecsSinceEpoch()
+        m_toMs = m_series.isEmpty() ? currentClock().msecsSinceEpoch()
                                     : m_series.timeAt(m_series.size() - 1);
         m_fromMs = m_toMs - m_spanMs;
     }
