@@ -12,6 +12,11 @@
 // CRC).
 inline constexpr int ShortestReplyLength = 5;
 
+// The length of the normal (not exception) reply when the request alone
+// implies it; 0 for the identification, whose reply carries its length, and
+// for an unknown function.
+int impliedReplyLength(const uint8_t* request, int requestLength);
+
 // Returns the full length (with the CRC) once enough of the reply has
 // arrived to know it, or 0 when it cannot be known (yet, or at all: an
 // unknown function).

@@ -141,8 +141,9 @@ int ModbusLink::expectedLength(const uint8_t* bytes, int count) const {
     return expectedReplyLength(TxBuffer.data(), TxLength, bytes, count);
 }
 
-int ModbusLink::shortestLength() const {
-    return ShortestReplyLength;
+int ModbusLink::presumedLength() const {
+    const int implied = impliedReplyLength(TxBuffer.data(), TxLength);
+    return implied > 0 ? implied : ShortestReplyLength;
 }
 
 ReplyCheck ModbusLink::checkReply() const {

@@ -79,7 +79,7 @@ private:
     // implies, with the CRC checking at that length.
     bool isWholeFrame(const uint8_t* bytes, int count) const override;
     int expectedLength(const uint8_t* bytes, int count) const override;
-    int shortestLength() const override;
+    int presumedLength() const override;
     void traceFrame(FrameDirection direction, const uint8_t* bytes, int count,
                     FrameOutcome outcome) const;
 

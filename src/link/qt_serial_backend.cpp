@@ -205,12 +205,12 @@ qint64 QtSerialBackend::characterNs() const {
 
 bool QtSerialBackend::awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer,
                                        int received, qint64 sinceFirstByteNs, qint64 untilTotalMs) {
-    // Until the first bytes tell the reply's length, the shortest reply is
-    // what is certain to come: sleeping through it brings the bytes that
-    // tell the length in one wake-up instead of one a byte.
+    // Until the first bytes tell the reply's length, the length the request
+    // implies (or the shortest reply's) is slept through: the bytes then
+    // come in one wake-up instead of one a byte.
     int expected = frameEnd->expectedLength(buffer, received);
     if (expected == 0)
-        expected = frameEnd->shortestLength();
+        expected = frameEnd->presumedLength();
     // A single byte is left to the port, whose wait ends the moment it
     // arrives.
     if (expected - received < 2 || m_baudRate <= 0)

@@ -35,7 +35,7 @@ private:
     // A character's time on the wire at the line's speed.
     qint64 characterNs() const;
     // Sleeps through the wire time of the bytes still to come of a reply (to
-    // its length once known, else to the shortest reply's), so that a reply
+    // its length once known, else to the presumed one), so that a reply
     // on a slow line wakes the thread twice or so instead of once a byte.
     // True when it slept.
     bool awaitRestOfFrame(const FrameEnd* frameEnd, const uint8_t* buffer, int received,

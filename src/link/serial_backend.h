@@ -29,9 +29,11 @@ public:
         (void)count;
         return 0;
     }
-    // The length of the shortest whole reply: every reply has at least this
-    // many bytes, whatever its first bytes turn out to say. 0: not known.
-    virtual int shortestLength() const { return 0; }
+    // The length to wait for while the first bytes do not tell it yet: the
+    // normal reply's when the request implies it, else the shortest reply's.
+    // A reply that turns out shorter (an exception) is then taken in a
+    // little late, never cut. 0: not known.
+    virtual int presumedLength() const { return 0; }
 };
 
 // What ended a read.

@@ -52,6 +52,26 @@ private slots:
         QTest::newRow("one byte so far") << "01 04 00 00 00 04"
                                          << "01" << 0;
     }
+    // What the request alone says of its reply's length, before any byte.
+    void impliedLengths_data() {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("length");
+        QTest::newRow("read 4 input registers") << "01 04 00 00 00 04" << 13;
+        QTest::newRow("read 90 holding registers") << "01 03 00 00 00 5A" << 185;
+        QTest::newRow("read, quantity missing") << "01 03 00 00" << 0;
+        QTest::newRow("write") << "01 10 00 00 00 02 04 00 01 00 02" << 8;
+        QTest::newRow("run/stop") << "01 42 01" << 5;
+        QTest::newRow("totalizer") << "01 43 00" << 5;
+        QTest::newRow("identification") << "05 11" << 0;
+        QTest::newRow("unknown function") << "01 07" << 0;
+    }
+    void impliedLengths() {
+        QFETCH(QString, request);
+        QFETCH(int, length);
+        const Bytes q = hexBytes(qPrintable(request));
+        QCOMPARE(impliedReplyLength(q.data(), int(q.size())), length);
+    }
+
     void expectedLengths() {
         QFETCH(QString, request);
         QFETCH(QString, reply);
