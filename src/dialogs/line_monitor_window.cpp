@@ -74,6 +74,10 @@ LineMonitorWindow::LineMonitorWindow(QWidget* parent)
     m_counters = new AddressCountersModel(*m_frames, this);
 
     auto* body = new QWidget(this);
+    // Opaque: the status line and the tables' scroll bars change every
+    // second, and a see-through body would have the dock's frame and title
+    // painted again under them each time.
+    body->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
