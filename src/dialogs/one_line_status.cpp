@@ -23,8 +23,21 @@ QSize OneLineStatus::minimumSizeHint() const {
 }
 
 void OneLineStatus::paintEvent(QPaintEvent*) {
+    // Laid out once for the text and width in force (a new text comes with
+    // nearly every repaint; cutting it is measured only when it does not fit).
+    if (m_laidOutFor != m_text || m_laidOutWidth != width() || m_laidOutFont != font()) {
+        m_laidOut.setText(m_text);
+        m_laidOut.setTextFormat(Qt::PlainText);
+        m_laidOut.prepare(QTransform(), font());
+        if (m_laidOut.size().width() > width()) {
+            m_laidOut.setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+            m_laidOut.prepare(QTransform(), font());
+        }
+        m_laidOutFor = m_text;
+        m_laidOutWidth = width();
+        m_laidOutFont = font();
+    }
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+    painter.drawStaticText(QPointF(0, (height() - m_laidOut.size().height()) / 2), m_laidOut);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -23,4 +25,8 @@ protected:
 
 private:
     QString m_text;
+    QStaticText m_laidOut;
+    QString m_laidOutFor;
+    int m_laidOutWidth = -1;
+    QFont m_laidOutFont;
 };
