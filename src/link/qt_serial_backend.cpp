@@ -70,14 +70,15 @@ void QtSerialBackend::fail(int code) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(HangUpProbeGapMs));
         }
-        // A read that found the end of the input carries no reason of its
-        // own: the library then words whatever the system last said, often
-        // "try again", which tells the operator nothing. The system's words
-        // for reading a terminal whose device hung up are those of EIO.
-        if (reason == QString::fromStdString(std::generic_category().message(EAGAIN)) ||
-            reason.isEmpty())
-            reason = QString::fromStdString(std::generic_category().message(EIO));
     }
+    // A read that found the end of the input, or a wait that found the
+    // device hung up, carries no reason of its own: the library then words
+    // whatever the system last said, often "try again", which tells the
+    // operator nothing. The system's words for a terminal whose device hung
+    // up are those of EIO.
+    if (gone && (reason == QString::fromStdString(std::generic_category().message(EAGAIN)) ||
+                 reason.isEmpty()))
+        reason = QString::fromStdString(std::generic_category().message(EIO));
     if (gone && m_port.isOpen())
         m_port.close();
     m_port.clearError();
