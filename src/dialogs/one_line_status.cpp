@@ -1,5 +1,7 @@
 #include "dialogs/one_line_status.h"
 
+#include "dialogs/laid_out_line.h"
+
 #include <QPainter>
 
 OneLineStatus::OneLineStatus(QWidget* parent) : QWidget(parent) {
@@ -26,13 +28,9 @@ void OneLineStatus::paintEvent(QPaintEvent*) {
     // Laid out once for the text and width in force (a new text comes with
     // nearly every repaint; cutting it is measured only when it does not fit).
     if (m_laidOutFor != m_text || m_laidOutWidth != width() || m_laidOutFont != font()) {
-        m_laidOut.setText(m_text);
-        m_laidOut.setTextFormat(Qt::PlainText);
-        m_laidOut.prepare(QTransform(), font());
-        if (m_laidOut.size().width() > width()) {
-            m_laidOut.setText(fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-            m_laidOut.prepare(QTransform(), font());
-        }
+        m_laidOut = laidOutLine(m_text, font());
+        if (m_laidOut.size().width() > width())
+            m_laidOut = laidOutLineCut(m_text, font(), width());
         m_laidOutFor = m_text;
         m_laidOutWidth = width();
         m_laidOutFont = font();

@@ -1,19 +1,9 @@
 #include "dialogs/plain_text_delegate.h"
 
+#include "dialogs/laid_out_line.h"
+
 #include <QApplication>
-#include <QFontMetrics>
 #include <QPainter>
-
-namespace {
-
-QStaticText prepared(const QString& text, const QFont& font) {
-    QStaticText laid(text);
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(QTransform(), font);
-    return laid;
-}
-
-} // namespace
 
 const QStaticText& PlainTextDelegate::laidOut(const QString& text, int width,
                                               const QFont& font) const {
@@ -23,12 +13,12 @@ const QStaticText& PlainTextDelegate::laidOut(const QString& text, int width,
     }
     auto found = m_texts.find(text);
     if (found == m_texts.end())
-        found = m_texts.insert(text, LaidOutText{prepared(text, font), -1, {}});
+        found = m_texts.insert(text, LaidOutText{laidOutLine(text, font), -1, {}});
     LaidOutText& laid = found.value();
     if (laid.whole.size().width() <= width)
         return laid.whole;
     if (laid.cutWidth != width) {
-        laid.cut = prepared(QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font);
+        laid.cut = laidOutLineCut(text, font, width);
         laid.cutWidth = width;
     }
     return laid.cut;
