@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
     std::vector<double> freshAtMs(size_t(windows.size()), -1.0);
     for (qsizetype i = 0; i < windows.size(); ++i) {
         ControllerWindow* w = windows[i];
-        QObject::connect(w, &ControllerWindow::polled, [&, w, i] {
+        QObject::connect(&w->session(), &ControllerSession::polled, [&, w, i] {
             if (phase == Phase::Silent)
                 ++silentTicks;
-            if (phase != Phase::Back || !w->ReadingsValid || freshAtMs[size_t(i)] >= 0)
+            if (phase != Phase::Back || !w->session().readingsValid() || freshAtMs[size_t(i)] >= 0)
                 return;
             freshAtMs[size_t(i)] = double(sinceReturn.nsecsElapsed()) / 1e6;
             if (std::all_of(freshAtMs.begin(), freshAtMs.end(), [](double t) { return t >= 0; })) {

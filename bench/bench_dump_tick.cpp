@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
     form->link().open();
     for (int a = 1; a <= WindowCount; ++a) {
         ControllerWindow* w = form->newControllerWindow();
-        w->ModbusAddress = uint8_t(a);
-        w->Config = ControllerConfig::defaultBlock();
-        w->connectAction = ConnectAction::Load;
+        w->session().setAddress(uint8_t(a));
+        w->session().setConfig(ControllerConfig::defaultBlock());
+        w->session().setConnectAction(ConnectAction::Load);
         w->setConnectToTargetChecked(true);
-        if (!w->TargetConnected) {
+        if (!w->session().targetConnected()) {
             std::fprintf(stderr, "bench_dump_tick: window %d did not connect\n", a);
             return 1;
         }

@@ -35,7 +35,7 @@ constexpr int WarmUpMs = 3000;
 constexpr double FloorMsPerWindowTick = 1.0;
 constexpr double FloorProcessPercent = 5.0;
 constexpr double FloorTrendMemoryMiB = 50.0;
-constexpr int PointsIn24Hours = 24 * 3600 * 1000 / ControllerWindow::PollIntervalMs;
+constexpr int PointsIn24Hours = 24 * 3600 * 1000 / ControllerSession::PollIntervalMs;
 
 TrendReading syntheticReading(qint64 timeMs, int i) {
     TrendReading r;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     TickCounter counter;
     counter.attach(windows);
     for (ControllerWindow* w : windows)
-        TrendWindow::showFor(w, main);
+        TrendWindow::showFor(&w->session(), main);
     main->findChild<QAction*>(QStringLiteral("LineMonitorItem"))->trigger();
     auto* monitor = main->findChild<LineMonitorWindow*>();
     if (!monitor || !monitor->isVisible()) {
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
     int trendPoints = 0;
     for (ControllerWindow* w : windows)
-        trendPoints += TrendWindow::of(w, main)->series().size();
+        trendPoints += TrendWindow::of(&w->session(), main)->series().size();
     const double msPerWindowTick = threadCpu * 1000.0 / double(counter.ticks);
     const double processPercent = processCpu / wallSeconds * 100.0;
     std::printf("controller windows: %d, trends: %d, line monitor open; run %.1f s, window ticks "
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         day.push_back(std::make_unique<TrendSeries>());
         for (int i = 0; i < PointsIn24Hours; ++i)
             day.back()->append(
-                syntheticReading(start + qint64(i) * ControllerWindow::PollIntervalMs, i));
+                syntheticReading(start + qint64(i) * ControllerSession::PollIntervalMs, i));
     }
     const double measuredMiB = double(residentKiB() - before) / 1024.0;
     std::printf("24 h of ten trends (%d points each): computed %.1f MiB, measured %.1f MiB "
@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
 
     // One trend holding a whole day, then shown whole.
     ControllerWindow* first = windows.first();
-    first->pollTimer->stop();
-    TrendWindow* trend = TrendWindow::of(first, main);
+    first->session().pollTimer()->stop();
+    TrendWindow* trend = TrendWindow::of(&first->session(), main);
     trend->setPaused(true);
     for (int i = 0; i < PointsIn24Hours; ++i)
-        emit first->polled(
-            syntheticReading(start + qint64(i) * ControllerWindow::PollIntervalMs, i));
+        emit first->session().polled(
+            syntheticReading(start + qint64(i) * ControllerSession::PollIntervalMs, i));
     trend->setPaused(false);
     QElapsedTimer redraw;
     redraw.start();

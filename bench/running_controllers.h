@@ -74,14 +74,14 @@ struct RunningControllers {
             return fail("the port did not open");
         for (int a = 1; a <= Count; ++a) {
             ControllerWindow* w = main->newControllerWindow();
-            w->ModbusAddress = uint8_t(a);
-            w->Config = ControllerConfig::defaultBlock();
+            w->session().setAddress(uint8_t(a));
+            w->session().setConfig(ControllerConfig::defaultBlock());
             w->refreshDisplay();
         }
         main->tileWindows();
         main->connectAllLoadingConfiguration();
         for (ControllerWindow* w : main->controllerWindows()) {
-            if (!w->TargetConnected)
+            if (!w->session().targetConnected())
                 return fail("a controller window did not connect");
         }
         main->runAllControllers();
@@ -102,10 +102,10 @@ struct TickCounter {
 
     void attach(const QList<ControllerWindow*>& windows) {
         for (ControllerWindow* w : windows)
-            QObject::connect(w, &ControllerWindow::polled, [this, w] {
+            QObject::connect(&w->session(), &ControllerSession::polled, [this, w] {
                 // Runs after the window's own tick.
                 ++ticks;
-                if (w->ReadingsValid)
+                if (w->session().readingsValid())
                     ++validTicks;
             });
     }

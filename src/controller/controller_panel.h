@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/status_light.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -7,11 +9,6 @@
 
 class RoundedShape;
 class UpDownArrows;
-
-// The three lights of a controller window: all off, red (the last
-// transaction failed or the port is closed), yellow (connecting), green (the
-// last transaction succeeded).
-enum class StatusLight { Off = 0, Failed = 1, Connecting = 2, Ok = 3 };
 
 // Which of the RUN and STOP looks the panel shows; none until the first
 // refresh.

@@ -1,13 +1,14 @@
 #include "controller/controller_window.h"
 
 #include "controller/controller_panel.h"
-#include "controller/poll_schedule.h"
 #include "controller/up_down_arrows.h"
 #include "device/display_texts.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
+#include "dialogs/block_editors.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
+#include "session/poll_schedule.h"
 #include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
@@ -22,14 +23,12 @@ namespace {
 const QString CloseQuestion =
     QStringLiteral("Closing the Controller's Frame will not turn off a Controller.\n"
                    "Do you really want to close?");
-const QString ConnectQuestion = QStringLiteral("Do you want to LOAD (YES) Target configuration \n"
-                                               " or SEND (NO) Target Configuration?");
 
 } // namespace
 
 ControllerWindow::ControllerWindow(ModbusLink& link, ControllerConfigDialog* configDialog,
                                    SequenceDialog* sequenceDialog, QWidget* parent)
-    : QWidget(parent), m_link(link), m_configDialog(configDialog),
+    : QWidget(parent), m_session(new ControllerSession(link, this)), m_configDialog(configDialog),
       m_sequenceDialog(sequenceDialog) {
     setObjectName(QStringLiteral("FormContr"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -37,16 +36,17 @@ ControllerWindow::ControllerWindow(ModbusLink& link, ControllerConfigDialog* con
     panel = new ControllerPanel(this);
     setFixedSize(panel->size());
 
-    pollTimer = new QTimer(this);
-    pollTimer->setObjectName(QStringLiteral("Timer1"));
-    pollTimer->setInterval(PollIntervalMs);
-    connect(pollTimer, &QTimer::timeout, this, [this] {
-        // The schedule may put the tick off: another window's tick has just
-        // ended, and input comes first.
-        if (m_pollSchedule && !m_pollSchedule->beginTick(pollTimer))
-            return;
-        guarded([this] { pollController(); });
-    });
+    // The panel follows the session.
+    connect(m_session, &ControllerSession::lightChanged, this, &ControllerWindow::setStatusLight);
+    connect(m_session, &ControllerSession::changed, this, &ControllerWindow::refreshDisplay);
+    connect(m_session, &ControllerSession::totalizerStateRead, panel,
+            &ControllerPanel::setTotalizerPaused);
+    connect(m_session, &ControllerSession::blockLoaded, this, &ControllerWindow::showBlockSetpoint);
+    connect(m_session, &ControllerSession::unsentChangesChanged, panel,
+            &ControllerPanel::setUnsentMark);
+    // A failed connect unchecks the box, which disconnects the session.
+    connect(m_session, &ControllerSession::connectFailed, this,
+            [this] { setConnectToTargetChecked(false); });
 
     // Every command runs inside the error boundary: a port failure ends the
     // command and goes to the general error handler.
@@ -88,6 +88,8 @@ void ControllerWindow::setStatusLight(StatusLight light) {
 
 void ControllerWindow::refreshDisplay() {
     ControllerPanel* f = panel;
+    const ControllerSession& c = *m_session;
+    const ControllerConfig& config = c.config();
     Updating = true;
 
     // The seven controls that need a connected target; the others (CONFIG,
@@ -96,26 +98,26 @@ void ControllerWindow::refreshDisplay() {
                        static_cast<QWidget*>(f->runButton), static_cast<QWidget*>(f->stopButton),
                        static_cast<QWidget*>(f->setpointArrows),
                        static_cast<QWidget*>(f->setButton), static_cast<QWidget*>(f->unitsButton)})
-        w->setEnabled(TargetConnected);
-    setWindowTitle(
-        QStringLiteral("Controller at address %1:%2%3")
-            .arg(m_link.portName(), QString::number(ModbusAddress),
-                 TargetConnected ? QStringLiteral(" CONNECTED") : QStringLiteral(" DISCONNECTED")));
+        w->setEnabled(c.targetConnected());
+    setWindowTitle(QStringLiteral("Controller at address %1:%2%3")
+                       .arg(c.link().portName(), QString::number(c.address()),
+                            c.targetConnected() ? QStringLiteral(" CONNECTED")
+                                                : QStringLiteral(" DISCONNECTED")));
 
-    if (Running)
+    if (c.running())
         f->showRunLook();
     else
         f->showStopLook();
 
-    f->rangeNameBox->setText(rangeName(Config.RangeIndex()));
-    f->showGasName(Config.GasName());
-    f->addressBox->setText(QString::number(ModbusAddress));
-    f->modeNameBox->setText(operationModeName(Config.OperationMode()));
+    f->rangeNameBox->setText(rangeName(config.RangeIndex()));
+    f->showGasName(config.GasName());
+    f->addressBox->setText(QString::number(c.address()));
+    f->modeNameBox->setText(operationModeName(config.OperationMode()));
 
     // The texts are the device model's; a field it gives no text for keeps
     // what it shows.
     const ControllerDisplayTexts texts =
-        controllerWindowTexts({Config, ConfigValid, Readings, ReadingsValid});
+        controllerWindowTexts({config, c.configValid(), c.readings(), c.readingsValid()});
     if (texts.UnitCaption)
         f->unitsButton->setText(*texts.UnitCaption);
     f->setpointPercentBox->setText(texts.SetpointPercent);
@@ -128,8 +130,8 @@ void ControllerWindow::refreshDisplay() {
 
     // The layout follows the totalizer only while the readings are valid:
     // until the first good poll the window keeps its creation layout.
-    if (ReadingsValid)
-        setTotalizerLayout(totalizerShown(Config));
+    if (c.readingsValid())
+        setTotalizerLayout(totalizerShown(config));
 
     Updating = false;
 }
@@ -147,129 +149,43 @@ void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
     }
 }
 
-// ---------------------------------------------------------------- polling
-
-void ControllerWindow::pollController() {
-    try {
-        pollOnce();
-    } catch (const PortError&) {
-        // The tick ends at the port's error, which goes on to the general
-        // error handler; what it shows meanwhile is the failure, not the
-        // values of the tick before, and for a trend its reading failed.
-        ReadingsValid = false;
-        setStatusLight(StatusLight::Failed);
-        refreshDisplay();
-        emit polled(trendReading());
-        throw;
-    } catch (...) {
-        TrendReading failed = trendReading();
-        failed.setpoint.reset();
-        failed.measured.reset();
-        emit polled(failed);
-        throw;
-    }
-    emit polled(trendReading());
-}
-
-void ControllerWindow::pollOnce() {
-    const uint8_t a = ModbusAddress;
-    DeviceIdentity identity;
-    const RequestOutcome identified = readIdentity(m_link, a, identity);
-    if (identified == RequestOutcome::Done) {
-        Running = identity.Running;
-        setStatusLight(StatusLight::Ok);
-    } else {
-        ReadingsValid = false;
-        setStatusLight(StatusLight::Failed);
-    }
-    if (identified == RequestOutcome::NoReply) {
-        // Nobody answered: the totalizer state and readings requests would
-        // only wait out their time-outs too. The tick ends here, and a
-        // controller silent tick after tick is asked less often.
-        refreshDisplay();
-        if (++m_silentTicks == SilentTicksBeforeBackOff)
-            setPollPace(BackOffPeriods);
-        return;
-    }
-    if (m_silentTicks >= SilentTicksBeforeBackOff)
-        setPollPace(1);
-    m_silentTicks = 0;
-    bool paused = false;
-    if (readTotalizerState(m_link, a, paused) == RequestOutcome::Done)
-        panel->setTotalizerPaused(paused);
-    else
-        setStatusLight(StatusLight::Failed);
-    refreshDisplay();
-
-    if (TargetConnected) {
-        ReadingsValid = showOutcome(readReadings(m_link, a, Readings));
-        refreshDisplay();
-    }
-}
-
-TrendReading ControllerWindow::trendReading() const {
-    TrendReading reading;
-    reading.timeMs = currentClock().msecsSinceEpoch();
-    const ControllerConfig& block = m_controllerBlock ? *m_controllerBlock : Config;
-    // In sequence mode the controller sets its own setpoint: not known here.
-    // Nor is it while the controller does not answer: a gap in both curves,
-    // never a setpoint drawn on as if the controller still held it.
-    if (ReadingsValid) {
-        if (m_controllerBlock && block.OperationMode() != 2)
-            reading.setpoint = block.Setpoint();
-        reading.measured = Readings.MeasuredValue;
-    }
-    reading.scale = ValueScale::of(block);
-    reading.unitsMode = unitsModeForDisplay(Config).value_or(UnitsPercent);
-    return reading;
-}
-
 // ---------------------------------------------------------------- commands
 
-bool ControllerWindow::showOutcome(RequestOutcome outcome) {
-    const bool done = outcome == RequestOutcome::Done;
-    setStatusLight(done ? StatusLight::Ok : StatusLight::Failed);
-    return done;
-}
-
 void ControllerWindow::sendConfiguration() {
-    if (showOutcome(writeConfiguration(m_link, ModbusAddress, Config))) {
-        panel->setUnsentMark(false);
-        m_controllerBlock = Config;
-    }
+    m_session->sendConfiguration();
 }
 
 void ControllerWindow::loadConfiguration() {
-    ConfigValid = showOutcome(readConfiguration(m_link, ModbusAddress, Config));
-    if (ConfigValid) {
-        m_controllerBlock = Config;
-        showBlockSetpoint();
-        panel->setUnsentMark(false);
-    }
-    refreshDisplay();
+    m_session->loadConfiguration();
 }
 
 void ControllerWindow::showBlockSetpoint() {
     Updating = true;
-    panel->setpointArrows->setPosition(Config.Setpoint());
+    panel->setpointArrows->setPosition(m_session->config().Setpoint());
     Updating = false;
 }
 
 // CONFIG and SEQ work on copies through the editors' calling protocol; the
-// window's state changes only after OK.
-EditedController ControllerWindow::edited() {
-    return {Config, ModbusAddress, [this] { panel->setUnsentMark(true); },
-            [this] { refreshDisplay(); }};
+// session's block and address change only after OK, then the display.
+void ControllerWindow::editBlock(const std::function<void(const EditedController&)>& edit) {
+    ControllerConfig block = m_session->config();
+    uint8_t address = m_session->address();
+    edit({block, address, [this] { m_session->setUnsentChanges(true); },
+          [this, &block, &address] {
+              m_session->setConfig(block);
+              m_session->setAddress(address);
+              refreshDisplay();
+          }});
 }
 
 void ControllerWindow::editConfiguration() {
-    if (m_configDialog)
-        editControllerConfiguration(*m_configDialog, edited());
+    if (ControllerConfigDialog* dialog = m_configDialog)
+        editBlock([dialog](const EditedController& e) { editControllerConfiguration(*dialog, e); });
 }
 
 void ControllerWindow::editSequence() {
-    if (m_sequenceDialog)
-        editControllerSequence(*m_sequenceDialog, edited());
+    if (SequenceDialog* dialog = m_sequenceDialog)
+        editBlock([dialog](const EditedController& e) { editControllerSequence(*dialog, e); });
 }
 
 void ControllerWindow::runController() {
@@ -283,32 +199,26 @@ void ControllerWindow::stopController() {
 void ControllerWindow::sendRunStopCommand(bool run) {
     // The look follows the command at once when it can be sent; the poll
     // brings the controller's own state.
-    if (m_link.connected()) {
+    if (m_session->link().connected()) {
         if (run)
             panel->showRunLook();
         else
             panel->showStopLook();
     }
-    showOutcome(sendRunStop(m_link, ModbusAddress, run));
+    m_session->sendRunStop(run);
 }
 
 void ControllerWindow::sendSetpoint() {
-    if (showOutcome(writeSetpoint(m_link, ModbusAddress, Config.Setpoint()))) {
-        if (!m_controllerBlock)
-            m_controllerBlock = Config;
-        m_controllerBlock->setSetpoint(Config.Setpoint());
-    }
+    m_session->sendSetpoint();
 }
 
 void ControllerWindow::cycleDisplayUnits() {
-    Config.setDisplayUnits(nextDisplayUnits(Config));
-    refreshDisplay();
-    sendConfiguration();
+    m_session->cycleDisplayUnits();
 }
 
 void ControllerWindow::setpointArrowsPressed() {
     panel->arrowRepeatCount = 0;
-    Config.setSetpoint(static_cast<int16_t>(panel->setpointArrows->position()));
+    m_session->setSetpoint(static_cast<int16_t>(panel->setpointArrows->position()));
     refreshDisplay();
 }
 
@@ -319,21 +229,21 @@ void ControllerWindow::setpointArrowsStepping() {
     ++f->arrowRepeatCount;
     if (f->arrowRepeatCount > 48)
         f->setpointArrows->setIncrement(10);
-    Config.setSetpoint(static_cast<int16_t>(f->setpointArrows->position()));
+    m_session->setSetpoint(static_cast<int16_t>(f->setpointArrows->position()));
     refreshDisplay();
 }
 
 void ControllerWindow::setpointArrowsReleased() {
     ControllerPanel* f = panel;
-    f->setUnsentMark(true);
+    m_session->setUnsentChanges(true);
     f->setpointArrows->setIncrement(1);
     f->arrowRepeatCount = 0;
-    Config.setSetpoint(static_cast<int16_t>(f->setpointArrows->position()));
+    m_session->setSetpoint(static_cast<int16_t>(f->setpointArrows->position()));
     refreshDisplay();
 }
 
 void ControllerWindow::commandTotalizer(TotalizerCommand command) {
-    showOutcome(sendTotalizerCommand(m_link, ModbusAddress, command));
+    m_session->sendTotalizerCommand(command);
 }
 
 // ---------------------------------------------------------------- connecting
@@ -347,124 +257,21 @@ void ControllerWindow::setConnectToTargetChecked(bool checked) {
 }
 
 void ControllerWindow::connectBoxToggled(bool checked) {
-    if (m_removed)
+    // The session refreshes the display once the connect or disconnect is
+    // done (the connect lets pending events run: the window may be closed
+    // meanwhile).
+    if (isRemoved())
         return;
-    QPointer<ControllerWindow> self(this);
-    if (checked) {
-        connectToTarget(connectAction);
-        // The connect procedure lets pending events run: the window may have
-        // been closed meanwhile.
-        if (!self || m_removed)
-            return;
-    } else {
-        const bool wasConnected = TargetConnected;
-        TargetConnected = false;
-        pollTimer->stop();
-        if (wasConnected)
-            emit pollingEnded();
-    }
-    refreshDisplay();
-}
-
-void ControllerWindow::connectToTarget(ConnectAction action) {
-    pollTimer->stop();
-    setStatusLight(StatusLight::Connecting);
-
-    // The one point where pending events run: the yellow light is painted and
-    // other windows' ticks may make their transactions. The operator may
-    // close this window, close the program or uncheck the box right now.
-    QPointer<ControllerWindow> self(this);
-    QCoreApplication::processEvents();
-    if (!self || m_removed)
-        return;
-    if (!connectToTargetChecked()) {
-        // Unchecked while waiting: the disconnect has already run.
-        setStatusLight(StatusLight::Off);
-        return;
-    }
-
-    if (!m_link.connected()) {
-        failConnect();
-        return;
-    }
-    try {
-        identifyAndBringInLine(action);
-    } catch (const PortError&) {
-        // The port itself failed (its device gone, say): the connect ends as
-        // a failed identification does, and the error goes on to the general
-        // error handler.
-        if (self && !m_removed)
-            failConnect();
-        throw;
-    }
-}
-
-// A failed connect leaves the window red and its box unchecked (which
-// disconnects it), so that checking the box again, or a connect-all, starts
-// a new connect.
-void ControllerWindow::failConnect() {
-    ReadingsValid = false;
-    setStatusLight(StatusLight::Failed);
-    setConnectToTargetChecked(false);
-}
-
-void ControllerWindow::identifyAndBringInLine(ConnectAction action) {
-    QPointer<ControllerWindow> self(this);
-    DeviceIdentity identity;
-    if (readIdentity(m_link, ModbusAddress, identity) != RequestOutcome::Done) {
-        failConnect();
-        return;
-    }
-    Running = identity.Running;
-    if (identity.model() == ControllerModel::Unknown) {
-        // Unknown device: the box stays checked but nothing polls.
-        setStatusLight(StatusLight::Ok);
-        return;
-    }
-
-    bool load = action == ConnectAction::Load;
-    if (action == ConnectAction::Ask) {
-        load = prompts().confirm(QStringLiteral("Confirm"), ConnectQuestion);
-        // The question is modal: ticks and the operator ran meanwhile.
-        if (!self || m_removed)
-            return;
-        if (!connectToTargetChecked()) {
-            setStatusLight(StatusLight::Off);
-            return;
-        }
-    }
-    if (load) {
-        loadConfiguration();
-    } else {
-        ConfigValid = true;
-        sendConfiguration();
-    }
-    startPolling();
-    TargetConnected = true;
-    setStatusLight(StatusLight::Ok);
-}
-
-void ControllerWindow::startPolling() {
-    m_silentTicks = 0;
-    if (m_pollSchedule) {
-        m_pollSchedule->start(pollTimer);
-    } else {
-        pollTimer->setInterval(PollIntervalMs);
-        pollTimer->start();
-    }
-}
-
-void ControllerWindow::setPollPace(int periods) {
-    if (m_pollSchedule)
-        m_pollSchedule->setPace(pollTimer, periods);
+    if (checked)
+        m_session->connectToTarget(m_session->connectAction());
     else
-        pollTimer->setInterval(periods * PollIntervalMs);
+        m_session->disconnectFromTarget();
 }
 
 // ---------------------------------------------------------------- closing
 
 void ControllerWindow::closeEvent(QCloseEvent* event) {
-    if (m_removed) {
+    if (isRemoved()) {
         event->accept();
         return;
     }
@@ -475,9 +282,7 @@ void ControllerWindow::closeEvent(QCloseEvent* event) {
     }
     // Gone from the workspace from now on, though deleted only later: no
     // more polling, and RUN ALL or a connect-all passes it by.
-    m_removed = true;
-    pollTimer->stop();
-    TargetConnected = false;
+    m_session->remove();
     event->accept();
     emit removed(this);
     // The window goes with its sub-window, never at once: a handler further

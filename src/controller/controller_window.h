@@ -3,37 +3,31 @@
 #include "controller/controller_panel.h"
 #include "device/controller_config.h"
 #include "device/requests.h"
-#include "device/trend_series.h"
-#include "dialogs/block_editors.h"
+#include "session/controller_session.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 
 class ModbusLink;
 class ControllerConfigDialog;
-class PollSchedule;
 class SequenceDialog;
+struct EditedController;
 
-// One controller's window: its Modbus address, its copy of the configuration
-// block, its last readings, and the panel that shows them. Once connected to
-// its target it polls the controller every 1500 ms (every 7.5 s while the
-// controller does not answer at all). Every transaction ends
-// by setting the status light: red for a failure (or a closed port), green
-// for success.
+// The window of one controller: a view of its session (the session holds
+// the address, the block, the readings and the connection, and makes the
+// transactions) and the panel that shows it. The window puts the session's
+// state on the panel and passes the operator's commands to the session;
+// every transaction ends on the status light: red for a failure (or a
+// closed port), green for success.
 //
 // The window lives inside an MDI sub-window that it sizes itself: a fixed
 // client area of 479 by 262 pixels (217 without the totalizer row), a
-// minimise box and no maximise box. It is deleted with deleteLater() only,
-// so a handler further up the stack (a connect procedure waiting in its
-// pending-events point) can find out with a QPointer that it is gone.
-// What "Connect to Target" does with the configuration once the controller
-// has answered: ask the operator, load the controller's block into the
-// window, or send the window's block to the controller.
-enum class ConnectAction { Ask = 0, Load = 1, Send = 2 };
-
+// minimise box and no maximise box. It owns its session: the two are made
+// and removed together. It is deleted with deleteLater() only, so a handler
+// further up the stack (a connect procedure waiting in its pending-events
+// point) can find out with a QPointer that it is gone.
 class ControllerWindow : public QWidget {
     Q_OBJECT
 public:
@@ -43,34 +37,14 @@ public:
     explicit ControllerWindow(ModbusLink& link, ControllerConfigDialog* configDialog = nullptr,
                               SequenceDialog* sequenceDialog = nullptr, QWidget* parent = nullptr);
 
-    static constexpr int PollIntervalMs = 1500;
-    // A controller whose identification got no reply in this many ticks in a
-    // row is polled every BackOffPeriods poll intervals instead (7.5 s), until
-    // it answers again: each of its ticks costs the interface a whole reply
-    // time-out.
-    static constexpr int SilentTicksBeforeBackOff = 3;
-    static constexpr int BackOffPeriods = 5;
+    ControllerSession& session() { return *m_session; }
+    const ControllerSession& session() const { return *m_session; }
 
-    // Window state.
-    uint8_t ModbusAddress = 0;
-    ControllerConfig Config;
-    bool ConfigValid = false;
-    ControllerReadings Readings;
-    bool ReadingsValid = false;
-    bool TargetConnected = false;
-    bool Running = false;
-    ConnectAction connectAction = ConnectAction::Ask;
     // Set while the program itself moves the setpoint arrows, so that their
     // step handler does not count the move as the operator's.
     bool Updating = false;
 
     ControllerPanel* panel;
-    QTimer* pollTimer;
-
-    // The schedule that places this window's poll ticks among the other
-    // windows' (not owned; the main window's). Without one the window polls
-    // every 1500 ms from the moment it connects.
-    void setPollSchedule(PollSchedule* schedule) { m_pollSchedule = schedule; }
 
     // Puts the block, the readings and the connection state on the panel.
     void refreshDisplay();
@@ -78,10 +52,6 @@ public:
     // move as the operator's.
     void showBlockSetpoint();
     void setStatusLight(StatusLight light);
-    // One tick of the poll: identification, totalizer state and, once
-    // connected to the target, the readings; each refreshes the display. A
-    // tick whose identification got no reply at all ends there.
-    void pollController();
 
     // The panel's commands; the main window's menus run the same ones.
     void sendConfiguration();
@@ -100,7 +70,6 @@ public:
     void commandTotalizer(TotalizerCommand command);
     // "Connect to Target" checked or unchecked.
     void connectBoxToggled(bool checked);
-    void connectToTarget(ConnectAction action);
 
     bool connectToTargetChecked() const;
     // Sets the check box; a change runs connectBoxToggled as a click
@@ -112,22 +81,11 @@ public:
     void closeWithoutQuestion();
     // True once the window has left the workspace (its close was confirmed);
     // it is deleted when the event loop next runs.
-    bool isRemoved() const { return m_removed; }
-
-    // What the display shows of the controller now, as a trend records it:
-    // the setpoint the controller was last given or read back from it (not
-    // one edited but not sent yet), the reading of the last poll, in the
-    // units mode of the window's display.
-    TrendReading trendReading() const;
+    bool isRemoved() const { return m_session->isRemoved(); }
 
 signals:
     // The operator confirmed closing the window: it leaves the workspace.
     void removed(ControllerWindow* window);
-    // A poll tick ended (also one a port error cut short); the reading is
-    // what the display shows after it.
-    void polled(const TrendReading& reading);
-    // The window stopped polling (disconnected from its target).
-    void pollingEnded();
 
 protected:
     // Asks the operator before the window leaves the workspace.
@@ -135,31 +93,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // The poll's transactions; pollController() shows a port error as a
-    // failed tick before passing it on.
-    void pollOnce();
-    // The connect procedure from the identification on, with the port open.
-    void identifyAndBringInLine(ConnectAction action);
-    void failConnect();
     void setTotalizerLayout(bool withTotalizer);
     void fitSubWindow();
-    EditedController edited();
-    // Shows a command's outcome on the status light; true when it was done.
-    bool showOutcome(RequestOutcome outcome);
+    // Lends the session's block and address to an editor as copies.
+    void editBlock(const std::function<void(const EditedController&)>& edit);
     void sendRunStopCommand(bool run);
-    void startPolling();
-    // Polls every `periods` poll intervals from the next tick on.
-    void setPollPace(int periods);
 
-    ModbusLink& m_link;
+    ControllerSession* m_session;
     ControllerConfigDialog* m_configDialog;
     SequenceDialog* m_sequenceDialog;
-    PollSchedule* m_pollSchedule = nullptr;
-    // Ticks in a row whose identification got no reply at all.
-    int m_silentTicks = 0;
-    bool m_removed = false;
     bool m_closeWithoutQuestion = false;
-    // The block as the controller holds it, as far as this window knows: the
-    // last one loaded from it or sent to it, with the setpoint last set.
-    std::optional<ControllerConfig> m_controllerBlock;
 };

@@ -1,8 +1,8 @@
 #include "dialogs/trend_window.h"
 
-#include "controller/controller_window.h"
 #include "dialogs/one_line_status.h"
 #include "dialogs/trend_plot.h"
+#include "session/controller_session.h"
 #include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/file_chooser.h"
@@ -26,33 +26,33 @@ constexpr qint64 LongestSpanMs = 7LL * 24 * 3600 * 1000;
 
 } // namespace
 
-TrendWindow* TrendWindow::of(const ControllerWindow* w, const QWidget* parent) {
-    if (!w || !parent)
+TrendWindow* TrendWindow::of(const ControllerSession* session, const QWidget* parent) {
+    if (!session || !parent)
         return nullptr;
     for (TrendWindow* trend : parent->findChildren<TrendWindow*>(Qt::FindDirectChildrenOnly)) {
-        if (trend->source() == w)
+        if (trend->source() == session)
             return trend;
     }
     return nullptr;
 }
 
-TrendWindow* TrendWindow::showFor(ControllerWindow* w, QWidget* parent) {
-    if (!w)
+TrendWindow* TrendWindow::showFor(ControllerSession* session, QWidget* parent) {
+    if (!session)
         return nullptr;
-    TrendWindow* trend = of(w, parent);
+    TrendWindow* trend = of(session, parent);
     if (!trend)
-        trend = new TrendWindow(w, parent);
+        trend = new TrendWindow(session, parent);
     trend->show();
     trend->raise();
     trend->activateWindow();
     return trend;
 }
 
-TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
+TrendWindow::TrendWindow(ControllerSession* source, QWidget* parent)
     : QWidget(parent, Qt::Window), m_source(source) {
     setObjectName(QStringLiteral("TrendWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_sourceTitle = QStringLiteral("address %1").arg(source->ModbusAddress);
+    m_sourceTitle = QStringLiteral("address %1").arg(source->address());
     setWindowTitle(QStringLiteral("Trend of the controller at %1").arg(m_sourceTitle));
 
     m_plot = new TrendPlot(this);
@@ -106,9 +106,9 @@ TrendWindow::TrendWindow(ControllerWindow* source, QWidget* parent)
     m_series.adoptUnits(source->trendReading());
     m_redrawTimer.setSingleShot(true);
     connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::redraw);
-    connect(source, &ControllerWindow::polled, this, &TrendWindow::record);
-    connect(source, &ControllerWindow::pollingEnded, this, &TrendWindow::recordGap);
-    connect(source, &ControllerWindow::removed, this, &TrendWindow::sourceClosed);
+    connect(source, &ControllerSession::polled, this, &TrendWindow::record);
+    connect(source, &ControllerSession::pollingEnded, this, &TrendWindow::recordGap);
+    connect(source, &ControllerSession::removed, this, &TrendWindow::sourceClosed);
     connect(source, &QObject::destroyed, this, &TrendWindow::sourceClosed);
 
     resize(720, 420);
@@ -161,8 +161,8 @@ void TrendWindow::recordGap() {
 }
 
 void TrendWindow::sourceClosed() {
-    if (ControllerWindow* w = m_source.data())
-        disconnect(w, nullptr, this, nullptr);
+    if (ControllerSession* session = m_source.data())
+        disconnect(session, nullptr, this, nullptr);
     m_source = nullptr;
     setWindowTitle(
         QStringLiteral("Trend of the controller at %1 (window closed)").arg(m_sourceTitle));

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class ControllerWindow;
+class ControllerSession;
 class QToolButton;
 class OneLineStatus;
 class TrendPlot;
@@ -34,16 +34,17 @@ public:
     static constexpr qint64 DefaultSpanMs = 10 * 60 * 1000;
     static constexpr qint64 RedrawIntervalMs = 3000;
 
-    // The trend of w, created (as a child window of parent) if w has none
-    // yet; shown and raised.
-    static TrendWindow* showFor(ControllerWindow* w, QWidget* parent);
-    // The open trend of w, or nullptr.
-    static TrendWindow* of(const ControllerWindow* w, const QWidget* parent);
+    // The trend of a controller window's session, created (as a child window
+    // of parent) if it has none yet; shown and raised.
+    static TrendWindow* showFor(ControllerSession* session, QWidget* parent);
+    // The open trend of the session, or nullptr.
+    static TrendWindow* of(const ControllerSession* session, const QWidget* parent);
 
-    TrendWindow(ControllerWindow* source, QWidget* parent);
+    TrendWindow(ControllerSession* source, QWidget* parent);
 
-    // The controller window followed; null once it has closed.
-    ControllerWindow* source() const { return m_source; }
+    // The session of the controller window followed; null once the window
+    // has closed.
+    ControllerSession* source() const { return m_source; }
     const TrendSeries& series() const { return m_series; }
 
     // The time span shown, in milliseconds since the epoch.
@@ -84,7 +85,7 @@ private:
     void redraw();
     void refreshStatus();
 
-    QPointer<ControllerWindow> m_source;
+    QPointer<ControllerSession> m_source;
     TrendSeries m_series;
     TrendPlot* m_plot;
     QToolButton* m_pauseButton;

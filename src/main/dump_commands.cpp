@@ -1,10 +1,10 @@
 // The main window's part of the dump: the dump settings command, the dump
 // timer and status panel 2. The file itself is written by files/dump_writer.
-#include "controller/controller_window.h"
 #include "dialogs/dump_dialog.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
+#include "session/controller_session.h"
 #include "support/clock.h"
 #include "support/error_boundary.h"
 #include "support/prompts.h"
@@ -29,10 +29,10 @@ void MainWindow::setUpDump() {
 
 QList<DumpedController> MainWindow::dumpedControllers() const {
     QList<DumpedController> controllers;
-    controllers.reserve(m_controllerWindows.size());
-    for (const ControllerWindow* w : m_controllerWindows)
+    controllers.reserve(m_sessions.size());
+    for (const ControllerSession* s : m_sessions)
         controllers.append(
-            {w->ModbusAddress, {w->Config, w->ConfigValid, w->Readings, w->ReadingsValid}});
+            {s->address(), {s->config(), s->configValid(), s->readings(), s->readingsValid()}});
     return controllers;
 }
 

@@ -46,7 +46,7 @@ const QColor ToolTipYellow(255, 255, 170);
 
 MainWindow::MainWindow(ProgramWindows& windows, QWidget* parent)
     : QMainWindow(parent), m_windows(windows),
-      m_pollSchedule(ControllerWindow::PollIntervalMs, MaxControllers) {
+      m_pollSchedule(ControllerSession::PollIntervalMs, MaxControllers) {
     setObjectName(QStringLiteral("MainForm"));
 
     m_mdiArea = new QMdiArea(this);
@@ -217,7 +217,7 @@ void MainWindow::updateCommandStates() {
     state.portOpen = m_link->connected();
     state.portWatched = watchingLostPort();
     state.hasActiveWindow = active != nullptr;
-    state.activeWindowConnected = active && active->TargetConnected;
+    state.activeWindowConnected = active && active->session().targetConnected();
 
     for (auto it = m_commandControls.cbegin(); it != m_commandControls.cend(); ++it) {
         const bool enabled = commandEnabled(it.key(), state);
@@ -244,7 +244,8 @@ ControllerWindow* MainWindow::activeControllerWindow() const {
 
 void MainWindow::appendControllerWindow(ControllerWindow* w) {
     m_controllerWindows.append(w);
-    w->setPollSchedule(&m_pollSchedule);
+    m_sessions.append(&w->session());
+    w->session().setPollSchedule(&m_pollSchedule);
     // The window leaves the list as soon as its close is confirmed, though it
     // is deleted only later: from then on it no longer counts towards the
     // limit of ten nor for the enabling rules, and no command reaches it.
@@ -255,7 +256,11 @@ void MainWindow::appendControllerWindow(ControllerWindow* w) {
 }
 
 void MainWindow::removeFromList(ControllerWindow* w) {
-    m_controllerWindows.removeOne(w);
+    const qsizetype at = m_controllerWindows.indexOf(w);
+    if (at < 0)
+        return;
+    m_controllerWindows.removeAt(at);
+    m_sessions.removeAt(at);
 }
 
 template <typename Op> void MainWindow::onActiveWindow(Op op) {
@@ -273,6 +278,7 @@ bool MainWindow::removeAllControllers() {
     // controllers.
     const QList<ControllerWindow*> windows = m_controllerWindows;
     m_controllerWindows.clear();
+    m_sessions.clear();
     for (ControllerWindow* w : windows)
         w->closeWithoutQuestion();
     WorkspaceFileName.clear();
@@ -309,8 +315,8 @@ void MainWindow::addController() {
     if (!added)
         return;
     ControllerWindow* w = newControllerWindow();
-    w->Config = added->Config;
-    w->ModbusAddress = added->ModbusAddress;
+    w->session().setConfig(added->Config);
+    w->session().setAddress(added->ModbusAddress);
     w->refreshDisplay();
 }
 
@@ -341,9 +347,9 @@ void connectAll(const QList<ControllerWindow*>& windows, ConnectAction action) {
     for (ControllerWindow* w : windows)
         guarded << w;
     for (const auto& w : guarded) {
-        if (!w || w->TargetConnected || w->isRemoved())
+        if (!w || w->session().targetConnected() || w->isRemoved())
             continue;
-        w->connectAction = action;
+        w->session().setConnectAction(action);
         w->setConnectToTargetChecked(true);
     }
 }
@@ -384,7 +390,7 @@ void MainWindow::editActiveSequence() {
 void MainWindow::stopAllControllers() {
     const QList<ControllerWindow*> windows = m_controllerWindows;
     for (ControllerWindow* w : windows) {
-        if (w->TargetConnected)
+        if (w->session().targetConnected())
             w->stopController();
     }
 }
@@ -392,7 +398,7 @@ void MainWindow::stopAllControllers() {
 void MainWindow::runAllControllers() {
     const QList<ControllerWindow*> windows = m_controllerWindows;
     for (ControllerWindow* w : windows) {
-        if (w->TargetConnected)
+        if (w->session().targetConnected())
             w->runController();
     }
 }
@@ -418,7 +424,7 @@ void MainWindow::toggleLineMonitor() {
 }
 
 void MainWindow::showActiveTrend() {
-    onActiveWindow([this](ControllerWindow& w) { TrendWindow::showFor(&w, this); });
+    onActiveWindow([this](ControllerWindow& w) { TrendWindow::showFor(&w.session(), this); });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controller/poll_schedule.h"
 #include "files/dump_writer.h"
 #include "main/command_states.h"
+#include "session/poll_schedule.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class ControllerSession;
 class ControllerWindow;
 class LineMonitorWindow;
 class ModbusLink;
@@ -57,6 +58,8 @@ public:
     // The controller windows in creation order: the order of the workspace
     // file's sections, the dump file's columns and RUN ALL / STOP ALL.
     const QList<ControllerWindow*>& controllerWindows() const { return m_controllerWindows; }
+    // The sessions of those windows, in the same order.
+    const QList<ControllerSession*>& controllerSessions() const { return m_sessions; }
     // The active controller window: the MDI area's current child, which stays
     // current while a menu or a dialog has the focus; null when there is none.
     ControllerWindow* activeControllerWindow() const;
@@ -216,6 +219,7 @@ private:
     ProgramWindows& m_windows;
     std::unique_ptr<ModbusLink> m_link;
     QList<ControllerWindow*> m_controllerWindows;
+    QList<ControllerSession*> m_sessions;
     QMdiArea* m_mdiArea = nullptr;
     StatusLine* m_statusLine = nullptr;
     QComboBox* m_portBox = nullptr;

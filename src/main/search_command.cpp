@@ -30,14 +30,15 @@ bool MainWindow::addFoundController(uint8_t address) {
     if (warnIfWorkspaceFull())
         return false;
     ControllerWindow* w = newControllerWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->ModbusAddress = address;
+    ControllerSession& session = w->session();
+    session.setConfig(ControllerConfig::defaultBlock());
+    session.setAddress(address);
     // A LOAD that fails leaves the window with the default block and a red
     // light; the window stays.
-    w->loadConfiguration();
+    session.loadConfiguration();
     w->refreshDisplay();
     // The controller has just been read: connecting later loads from it
     // again without asking.
-    w->connectAction = ConnectAction::Load;
+    session.setConnectAction(ConnectAction::Load);
     return true;
 }

@@ -97,7 +97,8 @@ void MainWindow::saveWorkspaceTo(const QString& fileName) {
     for (const ControllerWindow* w : m_controllerWindows) {
         const QWidget* frame = w->parentWidget();
         const QPoint at = frame ? frame->pos() : w->pos();
-        workspace.controllers.append({w->ModbusAddress, w->Config, at.x(), at.y()});
+        const ControllerSession& s = w->session();
+        workspace.controllers.append({s.address(), s.config(), at.x(), at.y()});
     }
     saveWorkspaceFile(fileName, workspace);
 }
@@ -110,12 +111,13 @@ void MainWindow::loadWorkspaceFrom(const QString& fileName) {
 
     for (const WorkspaceController& c : workspace.controllers) {
         ControllerWindow* w = newControllerWindow();
-        w->ModbusAddress = c.modbusAddress;
-        w->Config = c.config;
+        ControllerSession& s = w->session();
+        s.setAddress(c.modbusAddress);
+        s.setConfig(c.config);
         // Shown as a block loaded from the controller is; the window stays
         // disconnected and silent until the operator connects it.
         w->showBlockSetpoint();
-        w->ConfigValid = true;
+        s.setConfigValid(true);
         if (QWidget* frame = w->parentWidget())
             frame->move(c.left, c.top);
         w->refreshDisplay();

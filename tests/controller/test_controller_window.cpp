@@ -2,6 +2,7 @@
 // totalizer layouts, the up/down arrows, the commands on a closed port and
 // the close question.
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "controller/rounded_shape.h"
@@ -65,16 +66,16 @@ private slots:
 
 void TestControllerWindow::creationState() {
     ControllerWindow* w = newWindow();
-    QCOMPARE(w->ModbusAddress, uint8_t(0));
-    QVERIFY(!w->ConfigValid);
-    QVERIFY(!w->ReadingsValid);
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->Running);
-    QCOMPARE(w->connectAction, ConnectAction::Ask);
+    QCOMPARE(w->session().address(), uint8_t(0));
+    QVERIFY(!w->session().configValid());
+    QVERIFY(!w->session().readingsValid());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().running());
+    QCOMPARE(w->session().connectAction(), ConnectAction::Ask);
     QVERIFY(!w->Updating);
-    QCOMPARE(w->Readings, ControllerReadings{});
-    QVERIFY(!w->pollTimer->isActive());
-    QCOMPARE(w->pollTimer->interval(), 1500);
+    QCOMPARE(w->session().readings(), ControllerReadings{});
+    QVERIFY(!w->session().pollTimer()->isActive());
+    QCOMPARE(w->session().pollTimer()->interval(), 1500);
     QCOMPARE(w->size(), QSize(479, 262));
     QVERIFY(w->panel->stopButton->isChecked());
 }
@@ -156,19 +157,19 @@ void TestControllerWindow::display() {
     QFETCH(int, height);
 
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->Config.setRangeIndex(uint8_t(range));
-    w->Config.setDisplayUnits(uint8_t(units));
-    w->Config.setOperationMode(uint8_t(mode));
-    w->Config.setTotalizerEnabled(uint8_t(totalizer));
-    w->Config.setOutputStandard(uint8_t(outputStandard));
-    w->Config.setConversionFactor(factor);
-    w->Config.setSetpoint(int16_t(setpoint));
-    w->Config.setGasName(QStringLiteral("Ar"));
-    w->ConfigValid = configValid;
-    w->Readings = {int16_t(measured), total, int16_t(external)};
-    w->ReadingsValid = true;
-    w->ModbusAddress = 7;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    SessionProbe::config(w->session()).setRangeIndex(uint8_t(range));
+    SessionProbe::config(w->session()).setDisplayUnits(uint8_t(units));
+    SessionProbe::config(w->session()).setOperationMode(uint8_t(mode));
+    SessionProbe::config(w->session()).setTotalizerEnabled(uint8_t(totalizer));
+    SessionProbe::config(w->session()).setOutputStandard(uint8_t(outputStandard));
+    SessionProbe::config(w->session()).setConversionFactor(factor);
+    SessionProbe::config(w->session()).setSetpoint(int16_t(setpoint));
+    SessionProbe::config(w->session()).setGasName(QStringLiteral("Ar"));
+    w->session().setConfigValid(configValid);
+    SessionProbe::readings(w->session()) = {int16_t(measured), total, int16_t(external)};
+    SessionProbe::setReadingsValid(w->session(), true);
+    w->session().setAddress(7);
     w->refreshDisplay();
 
     ControllerPanel* f = w->panel;
@@ -209,7 +210,7 @@ void TestControllerWindow::gasNameIsShownWhole() {
     ControllerWindow* w = newWindow();
     QLabel* box = w->panel->gasNameBox;
     for (const QString& shown : {name, QStringLiteral("N2")}) {
-        w->Config.setGasName(shown);
+        SessionProbe::config(w->session()).setGasName(shown);
         w->refreshDisplay();
         QCOMPARE(box->text(), shown);
         const QFont font = box->font();
@@ -229,7 +230,7 @@ void TestControllerWindow::gasNameIsShownWhole() {
 
 void TestControllerWindow::captionAndEnabling() {
     ControllerWindow* w = newWindow();
-    w->ModbusAddress = 5;
+    w->session().setAddress(5);
     w->refreshDisplay();
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:5 DISCONNECTED"));
     ControllerPanel* f = w->panel;
@@ -242,8 +243,8 @@ void TestControllerWindow::captionAndEnabling() {
           static_cast<QWidget*>(f->connectBox), static_cast<QWidget*>(f->totalizerRestartButton)})
         QVERIFY(c->isEnabled());
 
-    w->TargetConnected = true;
-    w->Running = true;
+    SessionProbe::setTargetConnected(w->session(), true);
+    SessionProbe::setRunning(w->session(), true);
     w->refreshDisplay();
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:5 CONNECTED"));
     QCOMPARE(qobject_cast<QMdiSubWindow*>(w->parentWidget())->windowTitle(), w->windowTitle());
@@ -258,16 +259,16 @@ void TestControllerWindow::captionAndEnabling() {
 
 void TestControllerWindow::readingsInvalidLeavesExternalInput() {
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->Config.setOperationMode(1);
-    w->Config.setTotalizerEnabled(1);
-    w->Readings = {5000, 12.0f, 2500};
-    w->ReadingsValid = true;
-    w->ConfigValid = true;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    SessionProbe::config(w->session()).setOperationMode(1);
+    SessionProbe::config(w->session()).setTotalizerEnabled(1);
+    SessionProbe::readings(w->session()) = {5000, 12.0f, 2500};
+    SessionProbe::setReadingsValid(w->session(), true);
+    w->session().setConfigValid(true);
     w->refreshDisplay();
     QCOMPARE(w->panel->externalInputBox->text(), QStringLiteral("25.00"));
-    w->ReadingsValid = false;
-    w->Config.setSetpoint(1000);
+    SessionProbe::setReadingsValid(w->session(), false);
+    SessionProbe::config(w->session()).setSetpoint(1000);
     w->refreshDisplay();
     QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("__.__"));
@@ -280,16 +281,16 @@ void TestControllerWindow::unitIndexBeyondVoltsShowsPercent() {
     // Index 3 kept after the range became a pressure range has no units
     // mode: the device model shows percent rather than a stale caption.
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->Config.setSetpoint(500);
-    w->Config.setDisplayUnits(1);
-    w->ConfigValid = true;
-    w->Readings = {2000, 0.0f, 0};
-    w->ReadingsValid = true;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    SessionProbe::config(w->session()).setSetpoint(500);
+    SessionProbe::config(w->session()).setDisplayUnits(1);
+    w->session().setConfigValid(true);
+    SessionProbe::readings(w->session()) = {2000, 0.0f, 0};
+    SessionProbe::setReadingsValid(w->session(), true);
     w->refreshDisplay();
     QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("k*mL/min"));
-    w->Config.setRangeIndex(13);
-    w->Config.setDisplayUnits(3);
+    SessionProbe::config(w->session()).setRangeIndex(13);
+    SessionProbe::config(w->session()).setDisplayUnits(3);
     w->refreshDisplay();
     QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("%"));
     QCOMPARE(w->panel->setpointValueBox->text(), QStringLiteral("50.0"));
@@ -298,9 +299,9 @@ void TestControllerWindow::unitIndexBeyondVoltsShowsPercent() {
 
 void TestControllerWindow::arrowsStepBy1Then10() {
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->ConfigValid = true;
-    w->TargetConnected = true;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    w->session().setConfigValid(true);
+    SessionProbe::setTargetConnected(w->session(), true);
     w->refreshDisplay();
     UpDownArrows* arrows = w->panel->setpointArrows;
     arrows->setRepeatTimes(1000000, 1000000); // the test makes the repeats
@@ -309,11 +310,11 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QList<int> setpoints; // Setpoint after each step
     QList<int> positions; // the arrows after each step
     QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(10, 4));
-    setpoints << w->Config.Setpoint();
+    setpoints << w->session().config().Setpoint();
     positions << arrows->position();
     while (arrows->position() < 1000) {
         arrows->step(1);
-        setpoints << w->Config.Setpoint();
+        setpoints << w->session().config().Setpoint();
         positions << arrows->position();
     }
     // 48 steps of 1, then steps of 10 up to the end.
@@ -328,7 +329,7 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QVERIFY(!w->panel->unsentMark());
 
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(10, 4));
-    QCOMPARE(w->Config.Setpoint(), int16_t(1000));
+    QCOMPARE(w->session().config().Setpoint(), int16_t(1000));
     QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("100.0"));
     QVERIFY(w->panel->unsentMark());
     QCOMPARE(arrows->increment(), 1);
@@ -337,16 +338,16 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(10, 28));
     arrows->step(-1);
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(10, 28));
-    QCOMPARE(w->Config.Setpoint(), int16_t(998));
+    QCOMPARE(w->session().config().Setpoint(), int16_t(998));
 }
 
 void TestControllerWindow::commandsOnClosedPort() {
     ScriptedPrompts prompts;
     ControllerWindow* w = newWindow();
-    w->Config = ControllerConfig::defaultBlock();
-    w->ConfigValid = true;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    w->session().setConfigValid(true);
     w->panel->setUnsentMark(true);
-    const ControllerConfig before = w->Config;
+    const ControllerConfig before = w->session().config();
     const QList<std::function<void()>> commands = {
         [&] { w->sendConfiguration(); },
         [&] { w->runController(); },
@@ -355,7 +356,7 @@ void TestControllerWindow::commandsOnClosedPort() {
         [&] { w->commandTotalizer(TotalizerCommand::Run); },
         [&] { w->commandTotalizer(TotalizerCommand::BackToStart); },
         [&] { w->commandTotalizer(TotalizerCommand::Pause); },
-        [&] { w->pollController(); },
+        [&] { w->session().poll(); },
         [&] { w->loadConfiguration(); },
     };
     for (const auto& command : commands) {
@@ -363,10 +364,10 @@ void TestControllerWindow::commandsOnClosedPort() {
         command();
         QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     }
-    QVERIFY(w->panel->unsentMark());    // SEND kept its mark
-    QVERIFY(!w->panel->runLookShown()); // RUN did not change the look
-    QVERIFY(!w->ConfigValid);           // LOAD failed
-    QCOMPARE(w->Config, before);
+    QVERIFY(w->panel->unsentMark());      // SEND kept its mark
+    QVERIFY(!w->panel->runLookShown());   // RUN did not change the look
+    QVERIFY(!w->session().configValid()); // LOAD failed
+    QCOMPARE(w->session().config(), before);
     QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("__._"));
     QVERIFY(prompts.shown.isEmpty()); // failures are lights, not boxes
 }
@@ -377,8 +378,8 @@ void TestControllerWindow::configAndSequenceEditCopies() {
     auto* w = new ControllerWindow(*link, &config, &sequence);
     area->addSubWindow(w);
     w->show();
-    w->ModbusAddress = 5;
-    w->Config = ControllerConfig::defaultBlock();
+    w->session().setAddress(5);
+    w->session().setConfig(ControllerConfig::defaultBlock());
     w->refreshDisplay();
 
     // Cancel: nothing changes.
@@ -387,7 +388,7 @@ void TestControllerWindow::configAndSequenceEditCopies() {
         config.cancelButton->click();
     });
     w->panel->configButton->click();
-    QCOMPARE(w->ModbusAddress, uint8_t(5));
+    QCOMPARE(w->session().address(), uint8_t(5));
     QVERIFY(!w->panel->unsentMark());
 
     // OK with a new address: the caption shows it at once, nothing is sent
@@ -398,7 +399,7 @@ void TestControllerWindow::configAndSequenceEditCopies() {
         config.okButton->click();
     });
     w->panel->configButton->click();
-    QCOMPARE(w->ModbusAddress, uint8_t(9));
+    QCOMPARE(w->session().address(), uint8_t(9));
     QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address PORT:9 DISCONNECTED"));
     QCOMPARE(w->panel->addressBox->text(), QStringLiteral("9"));
     QVERIFY(w->panel->unsentMark());
@@ -409,7 +410,7 @@ void TestControllerWindow::configAndSequenceEditCopies() {
     QTimer::singleShot(0, &sequence, [&] { sequence.okButton->click(); });
     w->panel->sequenceButton->click();
     QVERIFY(w->panel->unsentMark());
-    QCOMPARE(w->ModbusAddress, uint8_t(9));
+    QCOMPARE(w->session().address(), uint8_t(9));
 }
 
 void TestControllerWindow::connectWithClosedPortUnchecks() {
@@ -422,8 +423,8 @@ void TestControllerWindow::connectWithClosedPortUnchecks() {
     QCOMPARE(lights, QList<StatusLight>{StatusLight::Connecting});
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->panel->connectBox->isChecked());
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().pollTimer()->isActive());
     QVERIFY(w->windowTitle().endsWith(" DISCONNECTED"));
 }
 
@@ -431,8 +432,8 @@ void TestControllerWindow::closeAnsweredNoKeepsWindowPolling() {
     ScriptedPrompts prompts;
     prompts.answers << false;
     ControllerWindow* w = newWindow();
-    w->TargetConnected = true;
-    w->pollTimer->start();
+    SessionProbe::setTargetConnected(w->session(), true);
+    w->session().pollTimer()->start();
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     QVERIFY(!sub->close());
     QCOMPARE(prompts.shown.size(), 1);
@@ -442,7 +443,7 @@ void TestControllerWindow::closeAnsweredNoKeepsWindowPolling() {
                             "Do you really want to close?"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(sub->isVisible());
-    QVERIFY(w->pollTimer->isActive());
+    QVERIFY(w->session().pollTimer()->isActive());
     QVERIFY(!w->isRemoved());
 }
 
@@ -450,7 +451,7 @@ void TestControllerWindow::closeAnsweredYesRemovesWindowLater() {
     ScriptedPrompts prompts;
     prompts.answers << true;
     ControllerWindow* w = newWindow();
-    w->pollTimer->start();
+    w->session().pollTimer()->start();
     QPointer<ControllerWindow> guard(w);
     QList<ControllerWindow*> removed;
     connect(w, &ControllerWindow::removed, [&](ControllerWindow* r) { removed << r; });
@@ -458,7 +459,7 @@ void TestControllerWindow::closeAnsweredYesRemovesWindowLater() {
     QCOMPARE(removed, QList<ControllerWindow*>{w});
     QVERIFY(guard); // still there until the event loop runs
     QVERIFY(w->isRemoved());
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().pollTimer()->isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
     QVERIFY(area->subWindowList().isEmpty());
@@ -483,8 +484,8 @@ void TestControllerWindow::uncheckedWhileConnectWaits() {
     ControllerWindow* w = newWindow();
     QTimer::singleShot(0, w, [&] { w->setConnectToTargetChecked(false); });
     w->setConnectToTargetChecked(true);
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().pollTimer()->isActive());
     QCOMPARE(w->panel->statusLight(), StatusLight::Off); // no transaction was made
     QVERIFY(prompts.shown.isEmpty());
 }
@@ -499,9 +500,9 @@ void TestControllerWindow::subWindowIsFixedWithoutMaximiseBox() {
     QCOMPARE(sub->widget()->size(), QSize(479, 262));
     // The outer height follows the totalizer layout.
     const int outer = sub->height();
-    w->Config = ControllerConfig::defaultBlock();
-    w->Config.setRangeIndex(13);
-    w->ReadingsValid = true;
+    w->session().setConfig(ControllerConfig::defaultBlock());
+    SessionProbe::config(w->session()).setRangeIndex(13);
+    SessionProbe::setReadingsValid(w->session(), true);
     w->refreshDisplay();
     QCOMPARE(sub->height(), outer - 45);
     QCOMPARE(sub->minimumSize(), sub->maximumSize());

@@ -4,6 +4,7 @@
 #include "common/monitor_test_main.h"
 #include "common/scripted_backend.h"
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "link/modbus_link.h"
@@ -48,7 +49,7 @@ private slots:
         link = std::make_unique<ModbusLink>(std::move(owned));
         link->open();
         window = std::make_unique<ControllerWindow>(*link);
-        window->ModbusAddress = 1;
+        window->session().setAddress(1);
     }
     void cleanup() {
         window.reset();
@@ -58,10 +59,10 @@ private slots:
     void errorInATimerTickReachesTheHandlerOnce() {
         ScriptedPrompts prompts;
         CapturedErrors errors;
-        window->pollTimer->setInterval(10);
-        window->pollTimer->start();
+        window->session().pollTimer()->setInterval(10);
+        window->session().pollTimer()->start();
         QTRY_VERIFY(!errors.texts.isEmpty());
-        window->pollTimer->stop();
+        window->session().pollTimer()->stop();
         // One error per tick, and each tick ended at its failing read: the
         // totalizer state and the readings were never asked for.
         QCOMPARE(backend->reads, int(errors.texts.size()));
@@ -77,7 +78,7 @@ private slots:
     void errorInAButtonCommandReachesTheHandlerOnce() {
         ScriptedPrompts prompts;
         CapturedErrors errors;
-        window->TargetConnected = true;
+        SessionProbe::setTargetConnected(window->session(), true);
         window->refreshDisplay();
         window->panel->sendButton->click();
         QCOMPARE(errors.texts.size(), 1);
@@ -106,10 +107,10 @@ private slots:
     void theProgramsHandlerShowsTheErrorBox() {
         // The application object installs the error box as the handler.
         ScriptedPrompts prompts;
-        window->pollTimer->setInterval(10);
-        window->pollTimer->start();
+        window->session().pollTimer()->setInterval(10);
+        window->session().pollTimer()->start();
         QTRY_VERIFY(!prompts.shown.isEmpty());
-        window->pollTimer->stop();
+        window->session().pollTimer()->stop();
         QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
         QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
         QVERIFY(prompts.shown[0].text.endsWith(QLatin1Char('.')));

@@ -5,6 +5,7 @@
 // only while it is shown, marks failures in red and copies and saves rows.
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
@@ -64,13 +65,13 @@ class TestLineViews : public QObject {
         }
         auto* w = new ControllerWindow(*link);
         area->addSubWindow(w);
-        w->ModbusAddress = address;
-        w->Config = flowConfig();
+        w->session().setAddress(address);
+        w->session().setConfig(flowConfig());
         w->refreshDisplay();
         w->show();
-        w->connectAction = ConnectAction::Load;
+        w->session().setConnectAction(ConnectAction::Load);
         w->panel->connectBox->click();
-        w->pollTimer->stop();
+        w->session().pollTimer()->stop();
         return w;
     }
 
@@ -98,18 +99,18 @@ private slots:
 
     void trendTakesThePollsWithGapsAndTheWindowsUnit() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
-        QCOMPARE(TrendWindow::showFor(w, owner.get()), trend); // one per window
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        QCOMPARE(TrendWindow::showFor(&w->session(), owner.get()), trend); // one per window
         const size_t before = sim->requestCount();
 
-        w->pollController();
-        const int16_t firstReading = w->Readings.MeasuredValue;
-        w->pollController();
-        QVERIFY(w->ReadingsValid);
+        w->session().poll();
+        const int16_t firstReading = w->session().readings().MeasuredValue;
+        w->session().poll();
+        QVERIFY(w->session().readingsValid());
         // The readings read fails: a gap, not a line across it.
         sim->deafTo(1, 4);
-        w->pollController();
-        QVERIFY(!w->ReadingsValid);
+        w->session().poll();
+        QVERIFY(!w->session().readingsValid());
         QCOMPARE(sim->requestCount() - before, size_t(9)); // no transaction of its own
 
         const TrendSeries& s = trend->series();
@@ -131,7 +132,7 @@ private slots:
         w->cycleDisplayUnits();
         w->cycleDisplayUnits();
         QCOMPARE(w->panel->unitsButton->text(), QStringLiteral("%"));
-        w->pollController();
+        w->session().poll();
         QCOMPARE(s.unitText(), QStringLiteral("%"));
         QCOMPARE(*s.value(0, TrendCurve::Setpoint), 50.0);
         QTRY_COMPARE(trend->plot()->valueAxisTitle(), QStringLiteral("%"));
@@ -139,19 +140,19 @@ private slots:
 
     void theSetpointIsTheOneTheControllerWasGiven() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
         // Moved with the arrows but not sent: the controller still has 500.
-        w->Config.setSetpoint(800);
+        SessionProbe::config(w->session()).setSetpoint(800);
         w->refreshDisplay();
-        w->pollController();
+        w->session().poll();
         QCOMPARE(*trend->series().value(0, TrendCurve::Setpoint), 5.0);
         w->sendSetpoint();
-        w->pollController();
+        w->session().poll();
         QCOMPARE(*trend->series().value(1, TrendCurve::Setpoint), 8.0);
         // In sequence mode the controller sets its own setpoint.
-        w->Config.setOperationMode(2);
+        SessionProbe::config(w->session()).setOperationMode(2);
         w->sendConfiguration();
-        w->pollController();
+        w->session().poll();
         QVERIFY(!trend->series().value(2, TrendCurve::Setpoint));
     }
 
@@ -159,8 +160,8 @@ private slots:
         ScriptedFileChooser chooser;
         QTemporaryDir dir;
         ControllerWindow* w = connectedWindow(1);
-        QPointer<TrendWindow> trend = TrendWindow::showFor(w, owner.get());
-        w->pollController();
+        QPointer<TrendWindow> trend = TrendWindow::showFor(&w->session(), owner.get());
+        w->session().poll();
         w->closeWithoutQuestion();
         deleteLaterNow();
         QVERIFY(trend);
@@ -180,9 +181,9 @@ private slots:
 
     void disconnectEndsTheLinesAndZoomPanFollow() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
-        w->pollController();
-        w->pollController();
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        w->session().poll();
+        w->session().poll();
         w->panel->connectBox->click(); // disconnect
         QCOMPARE(trend->series().size(), 3);
         QVERIFY(!trend->series().value(2, TrendCurve::Setpoint));
@@ -203,8 +204,8 @@ private slots:
 
     void pauseFreezesTheChartWhileRecordingGoesOn() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
-        w->pollController();
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        w->session().poll();
         QTRY_COMPARE(trend->shownToMs(), trend->series().timeAt(0));
         auto* pause = trend->findChild<QToolButton*>(QStringLiteral("PauseButton"));
         QVERIFY(pause);
@@ -213,8 +214,8 @@ private slots:
         const qint64 frozenTo = trend->shownToMs();
         const auto frozenLines = trend->drawnLines(TrendCurve::Measured);
         QTest::qWait(5); // the next poll's time is later
-        w->pollController();
-        w->pollController();
+        w->session().poll();
+        w->session().poll();
         QCOMPARE(trend->series().size(), 3);
         QTest::qWait(int(TrendWindow::RedrawIntervalMs) + 100);
         QCOMPARE(trend->shownToMs(), frozenTo);
@@ -231,8 +232,8 @@ private slots:
         ScriptedFileChooser chooser;
         QTemporaryDir dir;
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(w, owner.get());
-        w->pollController();
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        w->session().poll();
         chooser.saveAnswers << dir.filePath(QStringLiteral("chart.png"));
         trend->savePng();
         QCOMPARE(chooser.asked, QStringList{QStringLiteral(

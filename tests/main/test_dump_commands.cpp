@@ -8,6 +8,7 @@
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "controller/controller_window.h"
 #include "dialogs/dump_dialog.h"
 #include "main/main_window.h"
@@ -78,8 +79,8 @@ struct Program {
     }
     ControllerWindow* addWindow(uint8_t address) {
         ControllerWindow* w = form->newControllerWindow();
-        w->ModbusAddress = address;
-        w->Config = ControllerConfig::defaultBlock();
+        w->session().setAddress(address);
+        w->session().setConfig(ControllerConfig::defaultBlock());
         return w;
     }
 };
@@ -342,12 +343,12 @@ private slots:
     void lineHoldsEveryWindowInOrder() {
         Program p;
         ControllerWindow* first = p.addWindow(3);
-        first->Config.setSetpoint(500);
-        first->ConfigValid = true;
-        first->Readings.MeasuredValue = 4870;
-        first->ReadingsValid = true;
+        SessionProbe::config(first->session()).setSetpoint(500);
+        first->session().setConfigValid(true);
+        SessionProbe::readings(first->session()).MeasuredValue = 4870;
+        SessionProbe::setReadingsValid(first->session(), true);
         ControllerWindow* second = p.addWindow(1);
-        second->Config.setRangeIndex(6);
+        SessionProbe::config(second->session()).setRangeIndex(6);
         const QString name = p.folder.filePath("two.txt");
         p.enable(Start, Finish, name);
         QVERIFY(readFileBytes(name).endsWith("MBAddr: \t\t\t3 10 NmL/min\t\t\t1 1 NL/min\t\r\n"

@@ -6,6 +6,7 @@
 #include "common/monitor_test_main.h"
 #include "common/pty_responder.h"
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "device/reference_tables.h"
@@ -398,7 +399,7 @@ private slots:
             QVERIFY(p.main().watchingLostPort());
         }
         for (int i = 0; i < windows; ++i)
-            p.addWindow()->TargetConnected = activeConnected;
+            SessionProbe::setTargetConnected(p.addWindow()->session(), activeConnected);
         p.main().updateCommandStates();
         for (const QString& name : Governed)
             QVERIFY2(p.enabled(name) == enabled.contains(name), qPrintable(name));
@@ -441,7 +442,7 @@ private slots:
         p.action("ActiveTrendItem")->trigger();
         const auto trends = p.main().findChildren<TrendWindow*>();
         QCOMPARE(trends.size(), 1);
-        QCOMPARE(trends.first()->source(), w);
+        QCOMPARE(trends.first()->source(), &w->session());
         QVERIFY(trends.first()->isVisible());
     }
 

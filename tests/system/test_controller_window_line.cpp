@@ -3,6 +3,7 @@
 // failures a real line brings (silence, half-deaf controllers, unknown
 // devices, addresses no reply can come from, a port that vanishes).
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
@@ -51,8 +52,8 @@ class TestControllerWindowLine : public QObject {
                                 const ControllerConfig& config = ControllerConfig::defaultBlock()) {
         auto* w = new ControllerWindow(*link);
         area->addSubWindow(w);
-        w->ModbusAddress = address;
-        w->Config = config;
+        w->session().setAddress(address);
+        w->session().setConfig(config);
         w->refreshDisplay();
         w->show();
         return w;
@@ -64,7 +65,7 @@ class TestControllerWindowLine : public QObject {
     connectedWindow(uint8_t address,
                     const ControllerConfig& config = ControllerConfig::defaultBlock()) {
         ControllerWindow* w = newWindow(address, config);
-        w->connectAction = ConnectAction::Load;
+        w->session().setConnectAction(ConnectAction::Load);
         w->panel->connectBox->click();
         return w;
     }
@@ -133,7 +134,7 @@ void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
     previousHandler = qInstallMessageHandler(keepTraceLines);
     QLoggingCategory::setFilterRules(QStringLiteral("kestravo.frames.debug=true"));
     ControllerWindow* w = connectedWindow(5);
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     const qsizetype atConnect = lines.size();
     QVERIFY(QTest::qWaitFor([&] { return lines.size() >= atConnect + 6; }, 8000));
     QLoggingCategory::setFilterRules(QStringLiteral("kestravo.frames.debug=false"));
@@ -166,13 +167,13 @@ void TestControllerWindowLine::connectAskedYesLoads() {
     QCOMPARE(prompts->shown[0].text,
              QStringLiteral("Do you want to LOAD (YES) Target configuration \n or SEND (NO) "
                             "Target Configuration?"));
-    QVERIFY(w->TargetConnected);
-    QVERIFY(w->ConfigValid);
-    QVERIFY(w->pollTimer->isActive());
+    QVERIFY(w->session().targetConnected());
+    QVERIFY(w->session().configValid());
+    QVERIFY(w->session().pollTimer()->isActive());
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     {
         auto guard = sim->lock();
-        QCOMPARE(w->Config, controller(5).config());
+        QCOMPARE(w->session().config(), controller(5).config());
     }
     ControllerPanel* f = w->panel;
     QCOMPARE(f->gasNameBox->text(), QStringLiteral("Ar"));
@@ -197,8 +198,8 @@ void TestControllerWindowLine::connectAskedNoSends() {
     prompts->answers << false;
     w->panel->connectBox->click();
 
-    QVERIFY(w->TargetConnected);
-    QVERIFY(w->ConfigValid);
+    QVERIFY(w->session().targetConnected());
+    QVERIFY(w->session().configValid());
     QVERIFY(!w->panel->unsentMark());
     {
         auto guard = sim->lock();
@@ -221,7 +222,7 @@ void TestControllerWindowLine::pollingOrderIntervalAndValues() {
     }
     ControllerWindow* w = connectedWindow(5);
     const size_t connectRequests = sim->requestCount();
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
 
     // Three ticks: identification, totalizer state, readings, each tick.
     QVERIFY(QTest::qWaitFor([&] { return sim->requestCount() >= connectRequests + 9; }, 8000));
@@ -238,20 +239,20 @@ void TestControllerWindowLine::pollingOrderIntervalAndValues() {
         const double gap = std::chrono::duration<double>(log[i].at - log[i - 3].at).count();
         QVERIFY2(gap > 1.3 && gap < 3.0, qPrintable(QString::number(gap)));
     }
-    QVERIFY(w->ReadingsValid);
+    QVERIFY(w->session().readingsValid());
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     QTRY_COMPARE_WITH_TIMEOUT(w->panel->readingPercentBox->text(), QStringLiteral("50.00"), 8000);
     QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("0.500"));
     QVERIFY(w->panel->runLookShown());
     QCOMPARE(w->panel->totalizerBox->text(),
-             QString::asprintf("%6.2f", double(w->Readings.Totalizer)));
-    QVERIFY(w->Readings.Totalizer > 0);
+             QString::asprintf("%6.2f", double(w->session().readings().Totalizer)));
+    QVERIFY(w->session().readings().Totalizer > 0);
 }
 
 void TestControllerWindowLine::runAndStopReachTheController() {
     sim->add(5);
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop(); // ticks by hand
+    w->session().pollTimer()->stop(); // ticks by hand
     w->runController();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     QVERIFY(w->panel->runLookShown());
@@ -259,9 +260,9 @@ void TestControllerWindowLine::runAndStopReachTheController() {
         auto guard = sim->lock();
         QVERIFY(controller(5).running());
     }
-    QVERIFY(!w->Running); // only the next identification sets it
-    w->pollController();
-    QVERIFY(w->Running);
+    QVERIFY(!w->session().running()); // only the next identification sets it
+    w->session().poll();
+    QVERIFY(w->session().running());
 
     w->stopController();
     QVERIFY(!w->panel->runLookShown());
@@ -270,8 +271,8 @@ void TestControllerWindowLine::runAndStopReachTheController() {
         QVERIFY(!controller(5).running());
         controller(5).setRunning(true); // started at the device itself
     }
-    w->pollController();
-    QVERIFY(w->Running);
+    w->session().poll();
+    QVERIFY(w->session().running());
     QVERIFY(w->panel->runLookShown());
     QVERIFY(w->panel->runButton->isChecked());
 }
@@ -280,9 +281,10 @@ void TestControllerWindowLine::setWritesOnlyRegister0() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
-    w->Config.setSetpoint(777);
-    w->Config.setGasName(QStringLiteral("CO2")); // a local change SET must not send
+    w->session().pollTimer()->stop();
+    SessionProbe::config(w->session()).setSetpoint(777);
+    SessionProbe::config(w->session())
+        .setGasName(QStringLiteral("CO2")); // a local change SET must not send
     const size_t before = sim->requestCount();
     w->sendSetpoint();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
@@ -301,13 +303,13 @@ void TestControllerWindowLine::unitsButtonCyclesAndWrites() {
     config.setRangeIndex(0); // a flow range: two engineering units
     sim->setConfig(5, config);
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
+    w->session().pollTimer()->stop();
     QStringList captions;
     QList<int> indices;
     for (int press = 0; press < 4; ++press) {
         const size_t before = sim->requestCount();
         w->panel->unitsButton->click();
-        indices << w->Config.DisplayUnits();
+        indices << w->session().config().DisplayUnits();
         captions << w->panel->unitsButton->text();
         const auto log = sim->requests();
         QCOMPARE(log.size(), before + 1);
@@ -331,10 +333,10 @@ void TestControllerWindowLine::totalizerButtons() {
         c.setRunning(true);
     }
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
+    w->session().pollTimer()->stop();
     ControllerPanel* f = w->panel;
 
-    w->pollController();
+    w->session().poll();
     QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::black));
     QVERIFY(!f->totalizerRunButton->isEnabled());
     QVERIFY(f->totalizerPauseButton->isEnabled());
@@ -345,7 +347,7 @@ void TestControllerWindowLine::totalizerButtons() {
         auto guard = sim->lock();
         QVERIFY(c.totalizerPaused());
     }
-    w->pollController();
+    w->session().poll();
     QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::blue));
     QVERIFY(f->totalizerRunButton->isEnabled());
     QVERIFY(!f->totalizerPauseButton->isEnabled());
@@ -355,7 +357,7 @@ void TestControllerWindowLine::totalizerButtons() {
         auto guard = sim->lock();
         QCOMPARE(c.totalizer(), 0.0);
     }
-    w->pollController();
+    w->session().poll();
     QCOMPARE(f->totalizerBox->text(), QStringLiteral("  0.00"));
 
     f->totalizerRunButton->click(); // run
@@ -363,7 +365,7 @@ void TestControllerWindowLine::totalizerButtons() {
         auto guard = sim->lock();
         QVERIFY(!c.totalizerPaused());
     }
-    w->pollController();
+    w->session().poll();
     QCOMPARE(f->totalizerBox->palette().color(QPalette::WindowText), QColor(Qt::black));
     QVERIFY(!f->totalizerRunButton->isEnabled());
 }
@@ -372,9 +374,9 @@ void TestControllerWindowLine::silentController() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
-    w->pollController();
-    QVERIFY(w->ReadingsValid);
+    w->session().pollTimer()->stop();
+    w->session().poll();
+    QVERIFY(w->session().readingsValid());
     const QString setpoint = w->panel->setpointPercentBox->text();
     const QString setpointUnit = w->panel->setpointValueBox->text();
     {
@@ -383,15 +385,15 @@ void TestControllerWindowLine::silentController() {
         silent.silent = true;
         sim->line.setFault(5, silent);
     }
-    w->pollController();
+    w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
-    QVERIFY(!w->ReadingsValid);
+    QVERIFY(!w->session().readingsValid());
     QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
     QCOMPARE(w->panel->setpointValueBox->text(), setpointUnit);
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     QVERIFY(prompts->shown.isEmpty());
 }
 
@@ -422,29 +424,29 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
-    QVERIFY(w->TargetConnected);
-    QCOMPARE(w->pollTimer->interval(), ControllerWindow::PollIntervalMs);
-    w->pollTimer->stop(); // ticks by hand
-    w->pollController();
-    QVERIFY(w->ReadingsValid);
+    QVERIFY(w->session().targetConnected());
+    QCOMPARE(w->session().pollTimer()->interval(), ControllerSession::PollIntervalMs);
+    w->session().pollTimer()->stop(); // ticks by hand
+    w->session().poll();
+    QVERIFY(w->session().readingsValid());
     {
         auto guard = sim->lock();
         sim->line.setFault(5, fault);
     }
     const std::vector<int> wholeTick{17, 67, 4};
-    for (int tick = 1; tick <= ControllerWindow::SilentTicksBeforeBackOff + 1; ++tick) {
+    for (int tick = 1; tick <= ControllerSession::SilentTicksBeforeBackOff + 1; ++tick) {
         const size_t from = sim->requestCount();
-        w->pollController();
+        w->session().poll();
         QCOMPARE(sim->functionsFrom(from), noReply ? std::vector<int>{17} : wholeTick);
         QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
         QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
         QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
-        const bool backedOff = noReply && tick >= ControllerWindow::SilentTicksBeforeBackOff;
-        QCOMPARE(w->pollTimer->interval(),
-                 backedOff ? ControllerWindow::BackOffPeriods * ControllerWindow::PollIntervalMs
-                           : ControllerWindow::PollIntervalMs);
+        const bool backedOff = noReply && tick >= ControllerSession::SilentTicksBeforeBackOff;
+        QCOMPARE(w->session().pollTimer()->interval(),
+                 backedOff ? ControllerSession::BackOffPeriods * ControllerSession::PollIntervalMs
+                           : ControllerSession::PollIntervalMs);
     }
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     QVERIFY(prompts->shown.isEmpty());
 
     // The controller answers again: the whole tick at once, fresh values,
@@ -455,24 +457,24 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften() {
         controller(5).setHoldingRegister(0, 700);
     }
     const size_t from = sim->requestCount();
-    w->pollController();
+    w->session().poll();
     QCOMPARE(sim->functionsFrom(from), wholeTick);
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
-    QVERIFY(w->ReadingsValid);
+    QVERIFY(w->session().readingsValid());
     QVERIFY(w->panel->readingPercentBox->text() != QStringLiteral("__.__"));
-    QCOMPARE(w->pollTimer->interval(), ControllerWindow::PollIntervalMs);
+    QCOMPARE(w->session().pollTimer()->interval(), ControllerSession::PollIntervalMs);
 }
 
 void TestControllerWindowLine::answersIdentificationButNotReadings() {
     sim->add(5);
     sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
+    w->session().pollTimer()->stop();
     const QString setpoint = w->panel->setpointPercentBox->text();
     sim->deafTo(5, 4);
-    w->pollController();
+    w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed); // ends on the readings read
-    QVERIFY(!w->ReadingsValid);
+    QVERIFY(!w->session().readingsValid());
     QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
     QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
@@ -481,8 +483,8 @@ void TestControllerWindowLine::answersIdentificationButNotReadings() {
         auto guard = sim->lock();
         controller(5).setRunning(true);
     }
-    w->pollController();
-    QVERIFY(w->Running);
+    w->session().poll();
+    QVERIFY(w->session().running());
 }
 
 void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
@@ -491,8 +493,8 @@ void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
     w->panel->connectBox->click();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     QVERIFY(w->panel->connectBox->isChecked());
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().pollTimer()->isActive());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" DISCONNECTED")));
     QVERIFY(prompts->shown.isEmpty()); // not even asked load or send
     QCOMPARE(sim->functionsFrom(0), std::vector<int>{17});
@@ -506,21 +508,21 @@ void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
 void TestControllerWindowLine::address250NeverSucceeds() {
     sim->add(250);
     ControllerWindow* w = newWindow(250);
-    w->connectAction = ConnectAction::Load;
+    w->session().setConnectAction(ConnectAction::Load);
     w->panel->connectBox->click();
     QVERIFY(sim->requestCount() >= 1); // it did answer on the line
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->panel->connectBox->isChecked());
     // Even polled by force, every tick ends red.
-    w->TargetConnected = true;
+    SessionProbe::setTargetConnected(w->session(), true);
     for (int tick = 0; tick < 2; ++tick) {
-        w->pollController();
+        w->session().poll();
         QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
-        QVERIFY(!w->ReadingsValid);
+        QVERIFY(!w->session().readingsValid());
     }
     w->loadConfiguration();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
-    QVERIFY(!w->ConfigValid);
+    QVERIFY(!w->session().configValid());
 }
 
 void TestControllerWindowLine::closingDuringThePendingEventsPoint() {
@@ -544,12 +546,12 @@ void TestControllerWindowLine::closingAnotherWindowDuringThePendingEventsPoint()
     sim->add(6);
     ControllerWindow* first = connectedWindow(5);
     ControllerWindow* second = newWindow(6);
-    second->connectAction = ConnectAction::Load;
+    second->session().setConnectAction(ConnectAction::Load);
     QPointer<ControllerWindow> firstGuard(first);
     prompts->answers << true;
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(first->parentWidget())->close(); });
     second->panel->connectBox->click();
-    QVERIFY(second->TargetConnected);
+    QVERIFY(second->session().targetConnected());
     QTRY_VERIFY(!firstGuard);
     QCOMPARE(area->subWindowList().size(), 1);
 }
@@ -557,7 +559,7 @@ void TestControllerWindowLine::closingAnotherWindowDuringThePendingEventsPoint()
 void TestControllerWindowLine::vanishedPortShowsRedLights() {
     sim->add(5);
     ControllerWindow* w = connectedWindow(5);
-    w->pollTimer->stop();
+    w->session().pollTimer()->stop();
     sim->hangUp();
     // The first failure reaches the general error handler; the link closes
     // the port as it raises, so later ticks find it closed. The tick that
@@ -565,7 +567,7 @@ void TestControllerWindowLine::vanishedPortShowsRedLights() {
     int raised = 0;
     for (int tick = 0; tick < 3; ++tick) {
         try {
-            w->pollController();
+            w->session().poll();
         } catch (const PortError&) {
             ++raised;
             QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
@@ -574,10 +576,10 @@ void TestControllerWindowLine::vanishedPortShowsRedLights() {
     }
     QCOMPARE(raised, 1);
     QVERIFY(!link->connected());
-    w->pollController();
+    w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
-    QVERIFY(!w->ReadingsValid);
-    QVERIFY(w->TargetConnected); // the caption still says CONNECTED
+    QVERIFY(!w->session().readingsValid());
+    QVERIFY(w->session().targetConnected()); // the caption still says CONNECTED
 }
 
 QTEST_MAIN(TestControllerWindowLine)

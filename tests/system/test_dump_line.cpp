@@ -64,11 +64,11 @@ private slots:
         }
         for (int i = 0; i < WindowCount; ++i) {
             ControllerWindow* w = p.form->newControllerWindow();
-            w->ModbusAddress = uint8_t(i + 1);
-            w->Config = ControllerConfig::defaultBlock();
-            w->connectAction = ConnectAction::Load;
+            w->session().setAddress(uint8_t(i + 1));
+            w->session().setConfig(ControllerConfig::defaultBlock());
+            w->session().setConnectAction(ConnectAction::Load);
             w->setConnectToTargetChecked(true);
-            QVERIFY(w->TargetConnected);
+            QVERIFY(w->session().targetConnected());
             w->runController();
         }
         const QList<ControllerWindow*> windows = p.form->controllerWindows();

@@ -98,14 +98,14 @@ private slots:
         recorder.step(QStringLiteral("connect all loading"));
         p.main().connectAllLoadingConfiguration();
         for (ControllerWindow* w : windows) {
-            QVERIFY(w->TargetConnected);
-            w->pollTimer->stop(); // ticks by hand from here on
+            QVERIFY(w->session().targetConnected());
+            w->session().pollTimer()->stop(); // ticks by hand from here on
         }
 
         recorder.step(QStringLiteral("three ticks"));
         for (int i = 0; i < 3; ++i)
             for (ControllerWindow* w : windows)
-                w->pollController();
+                w->session().poll();
 
         recorder.step(QStringLiteral("a tick of a silent controller"));
         ControllerFault silent;
@@ -114,7 +114,7 @@ private slots:
             auto guard = p.sim.lock();
             p.sim.line.setFault(3, silent);
         }
-        windows[2]->pollController();
+        windows[2]->session().poll();
         {
             auto guard = p.sim.lock();
             p.sim.line.setFault(3, ControllerFault());
@@ -145,8 +145,8 @@ private slots:
         p.main().stopAllControllers();
         recorder.step(QStringLiteral("disconnect and a tick"));
         panel->connectBox->click();
-        QVERIFY(!w->TargetConnected);
-        w->pollController();
+        QVERIFY(!w->session().targetConnected());
+        w->session().poll();
 
         if (const QByteArray out = qgetenv("KESTRAVO_RECORD_FRAMES"); !out.isEmpty()) {
             QFile file(QString::fromLocal8Bit(out));

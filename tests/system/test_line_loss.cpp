@@ -63,7 +63,7 @@ struct Tick {
 class TickLog {
 public:
     TickLog(ControllerWindow* w, ModbusLink& link) {
-        QObject::connect(w, &ControllerWindow::polled, w, [this, w, &link] {
+        QObject::connect(&w->session(), &ControllerSession::polled, w, [this, w, &link] {
             const ControllerPanel* f = w->panel;
             m_ticks.append({link.connected(), f->statusLight(), f->readingPercentBox->text(),
                             f->totalizerBox->text(), f->setpointPercentBox->text()});
@@ -164,8 +164,8 @@ struct Program {
     }
     ControllerWindow* connectedWindow(uint8_t address) {
         ControllerWindow* w = form->newControllerWindow();
-        w->ModbusAddress = address;
-        w->connectAction = ConnectAction::Load;
+        w->session().setAddress(address);
+        w->session().setConnectAction(ConnectAction::Load);
         w->refreshDisplay();
         w->setConnectToTargetChecked(true);
         return w;
@@ -280,7 +280,7 @@ void TestLineLoss::lostAndBackOnTheSamePath() {
             QVERIFY(showsFailure((*logs[i])[t]));
     }
     for (ControllerWindow* w : windows) {
-        QVERIFY(w->TargetConnected);
+        QVERIFY(w->session().targetConnected());
         QVERIFY(w->connectToTargetChecked());
         QVERIFY(w->windowTitle().endsWith(QStringLiteral(" CONNECTED")));
     }
@@ -329,7 +329,7 @@ void TestLineLoss::watchEndsWithTheOperatorsChoice() {
     QVERIFY(p.serve({1}, 30));
     p.connectPort();
     ControllerWindow* w = p.connectedWindow(1);
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     p.unplug();
     QVERIFY(waitUntil([&] { return !p.form->link().connected(); }));
     QVERIFY(p.form->watchingLostPort());
@@ -381,7 +381,7 @@ void TestLineLoss::connectWhileTheLineIsGone() {
     p.connectPort();
     if (vanishOn == 0) {
         ControllerWindow* polling = p.connectedWindow(1);
-        QVERIFY(polling->TargetConnected);
+        QVERIFY(polling->session().targetConnected());
         p.unplug();
         QVERIFY(waitUntil([&] { return !p.form->link().connected(); }));
     } else {
@@ -389,16 +389,16 @@ void TestLineLoss::connectWhileTheLineIsGone() {
     }
 
     ControllerWindow* w = p.form->newControllerWindow();
-    w->ModbusAddress = 2;
+    w->session().setAddress(2);
     w->refreshDisplay();
-    w->connectAction = action;
+    w->session().setConnectAction(action);
     // As the operator ticks the box.
     w->panel->connectBox->click();
 
     // Ended as a failed identification ends: red, unchecked, not polling.
     QVERIFY(!w->connectToTargetChecked());
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().pollTimer()->isActive());
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" DISCONNECTED")));
     QVERIFY(!p.form->link().connected());
@@ -413,8 +413,8 @@ void TestLineLoss::connectWhileTheLineIsGone() {
     QVERIFY(waitUntil([&] { return p.panel() == StatusLine::ConnectionOk; }));
     p.form->connectAllLoadingConfiguration();
     QVERIFY(w->connectToTargetChecked());
-    QVERIFY(w->TargetConnected);
-    QVERIFY(w->pollTimer->isActive());
+    QVERIFY(w->session().targetConnected());
+    QVERIFY(w->session().pollTimer()->isActive());
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     TickLog log(w, p.form->link());
     QVERIFY(waitUntil([&] { return log.size() >= 1; }));
@@ -472,7 +472,7 @@ void TestLineLoss::faultShownAndCleared() {
                                                       .arg(log[i].reading, log[i].total)));
         QCOMPARE(log[i].setpoint, setpoint);
     }
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     QCOMPARE(p.errorBoxes().size(), vanish ? 1 : 0);
     QCOMPARE(p.panel(), vanish ? StatusLine::ConnectionError : StatusLine::ConnectionOk);
 

@@ -413,23 +413,23 @@ void TestSearch::addedWindowsLoadFromTheirControllers() {
     const int loaded[] = {3, 5};
     for (int i = 0; i < 2; ++i) {
         ControllerWindow* w = windows[i];
-        QCOMPARE(int(w->ModbusAddress), loaded[i]);
+        QCOMPARE(int(w->session().address()), loaded[i]);
         {
             auto guard = p.sim.lock();
-            QCOMPARE(w->Config, p.sim.line.controller(uint8_t(loaded[i]))->config());
+            QCOMPARE(w->session().config(), p.sim.line.controller(uint8_t(loaded[i]))->config());
         }
-        QVERIFY(w->ConfigValid);
+        QVERIFY(w->session().configValid());
         QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
-        QCOMPARE(w->connectAction, ConnectAction::Load);
-        QVERIFY(!w->TargetConnected);
+        QCOMPARE(w->session().connectAction(), ConnectAction::Load);
+        QVERIFY(!w->session().targetConnected());
     }
     QCOMPARE(windows[0]->panel->gasNameBox->text(), QStringLiteral("Ar"));
     QCOMPARE(windows[1]->panel->gasNameBox->text(), QStringLiteral("N2"));
     // The LOAD that failed: the window stays, with the default block and a
     // red light.
-    QCOMPARE(int(windows[2]->ModbusAddress), 6);
-    QVERIFY(!windows[2]->ConfigValid);
-    QCOMPARE(windows[2]->Config, ControllerConfig::defaultBlock());
+    QCOMPARE(int(windows[2]->session().address()), 6);
+    QVERIFY(!windows[2]->session().configValid());
+    QCOMPARE(windows[2]->session().config(), ControllerConfig::defaultBlock());
     QCOMPARE(windows[2]->panel->statusLight(), StatusLight::Failed);
     // The dialog keeps its list and selection.
     QCOMPARE(int(p.dialog().foundList->selectedItems().size()), 4);
@@ -442,15 +442,15 @@ void TestSearch::addedWindowsLoadFromTheirControllers() {
         p.sim.line.controller(3)->setHoldingRegister(0, 777);
     }
     windows[0]->setConnectToTargetChecked(true);
-    QVERIFY(windows[0]->TargetConnected);
-    QCOMPARE(windows[0]->Config.Setpoint(), int16_t(777));
+    QVERIFY(windows[0]->session().targetConnected());
+    QCOMPARE(windows[0]->session().config().Setpoint(), int16_t(777));
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 
     // No duplicate check: the same line adds a second window.
     p.add({0});
     QCOMPARE(windows.size(), 4);
-    QCOMPARE(int(windows[3]->ModbusAddress), 3);
+    QCOMPARE(int(windows[3]->session().address()), 3);
 }
 
 void TestSearch::fullWorkspaceAddsOneAndWarnsOnce() {
@@ -461,13 +461,13 @@ void TestSearch::fullWorkspaceAddsOneAndWarnsOnce() {
     p.search();
     for (int i = 0; i < 9; ++i) {
         ControllerWindow* w = p.main().newControllerWindow();
-        w->ModbusAddress = uint8_t(100 + i);
+        w->session().setAddress(uint8_t(100 + i));
     }
     const size_t before = p.sim.requestCount();
     p.add({0, 1, 2});
 
     QCOMPARE(p.controllerWindows().size(), 10);
-    QCOMPARE(int(p.controllerWindows().last()->ModbusAddress), 2);
+    QCOMPARE(int(p.controllerWindows().last()->session().address()), 2);
     QCOMPARE(p.sim.addressesOf(3, before), (std::vector<int>{2}));
     QCOMPARE(p.prompts.shown.size(), 1);
     QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));

@@ -6,6 +6,7 @@
 #include "common/monitor_test_main.h"
 #include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
+#include "common/session_probe.h"
 #include "common/sim_bridge.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
@@ -31,8 +32,8 @@ struct Program : ProgramOnSimulator<> {
     // A window as the search or a workspace would make it.
     ControllerWindow* addWindow(uint8_t address) {
         ControllerWindow* w = form->newControllerWindow();
-        w->ModbusAddress = address;
-        w->Config = ControllerConfig::defaultBlock();
+        w->session().setAddress(address);
+        w->session().setConfig(ControllerConfig::defaultBlock());
         w->refreshDisplay();
         return w;
     }
@@ -79,16 +80,16 @@ void TestWorkspaceCommands::addByHandAndConnect() {
     p.addByHand(QStringLiteral("5"));
     QCOMPARE(p.main().controllerWindows().size(), 1);
     ControllerWindow* w = p.window(0);
-    QCOMPARE(w->ModbusAddress, uint8_t(5));
-    QCOMPARE(w->Config, ControllerConfig::defaultBlock());
-    QVERIFY(!w->TargetConnected);
+    QCOMPARE(w->session().address(), uint8_t(5));
+    QCOMPARE(w->session().config(), ControllerConfig::defaultBlock());
+    QVERIFY(!w->session().targetConnected());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(":5 DISCONNECTED")));
     QCOMPARE(p.sim.requestCount(), size_t(0)); // adding sends nothing
 
     // Connect to Target on the active window, asked: LOAD.
     p.prompts.answers << true;
     p.main().toggleConnectToTarget();
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("Ar"));
     QCOMPARE(w->panel->rangeNameBox->text(), QStringLiteral("10 NL/min"));
     QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("33.3"));
@@ -97,8 +98,8 @@ void TestWorkspaceCommands::addByHandAndConnect() {
 
     // Unchecked again from the menu: no more polling.
     p.main().toggleConnectToTarget();
-    QVERIFY(!w->TargetConnected);
-    QVERIFY(!w->pollTimer->isActive());
+    QVERIFY(!w->session().targetConnected());
+    QVERIFY(!w->session().pollTimer()->isActive());
 }
 
 void TestWorkspaceCommands::addCancelledMakesNothing() {
@@ -123,7 +124,7 @@ void TestWorkspaceCommands::tenWindowsAtMost() {
              QStringLiteral("Maximum number of Controllers (10) exceeded."));
     // Creation order is list order.
     for (int i = 0; i < 10; ++i)
-        QCOMPARE(int(p.window(i)->ModbusAddress), i + 1);
+        QCOMPARE(int(p.window(i)->session().address()), i + 1);
 }
 
 void TestWorkspaceCommands::activeWindowCommands() {
@@ -133,9 +134,9 @@ void TestWorkspaceCommands::activeWindowCommands() {
     ControllerWindow* first = p.addWindow(1);
     ControllerWindow* second = p.addWindow(2);
     for (ControllerWindow* w : {first, second}) {
-        w->connectAction = ConnectAction::Load;
+        w->session().setConnectAction(ConnectAction::Load);
         w->setConnectToTargetChecked(true);
-        w->pollTimer->stop();
+        w->session().pollTimer()->stop();
     }
     p.activate(first);
     const size_t before = p.sim.requestCount();
@@ -162,7 +163,7 @@ void TestWorkspaceCommands::activeWindowCommands() {
     });
     p.main().editActiveConfiguration();
     QCOMPARE(shownAddress, QStringLiteral("2"));
-    QCOMPARE(second->ModbusAddress, uint8_t(7));
+    QCOMPARE(second->session().address(), uint8_t(7));
     QVERIFY(second->windowTitle().contains(QStringLiteral(":7 CONNECTED")));
     QVERIFY(second->panel->unsentMark());
     QCOMPARE(p.sim.requests().size(), before + 4); // nothing sent
@@ -176,11 +177,11 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
     for (uint8_t a : {1, 2, 3})
         windows << p.addWindow(a);
     for (ControllerWindow* w : {windows[0], windows[2]}) {
-        w->connectAction = ConnectAction::Load;
+        w->session().setConnectAction(ConnectAction::Load);
         w->setConnectToTargetChecked(true);
-        w->pollTimer->stop();
+        w->session().pollTimer()->stop();
     }
-    QVERIFY(!windows[1]->TargetConnected);
+    QVERIFY(!windows[1]->session().targetConnected());
     const size_t before = p.sim.requestCount();
     p.main().runAllControllers();
     QCOMPARE(p.sim.addressesOf(66, before), (std::vector<int>{1, 3}));
@@ -212,19 +213,19 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     for (ControllerWindow* w : {a, b}) {
-        QVERIFY(w->TargetConnected);
-        QCOMPARE(w->connectAction, ConnectAction::Load);
+        QVERIFY(w->session().targetConnected());
+        QCOMPARE(w->session().connectAction(), ConnectAction::Load);
         QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("He"));
     }
     // Later, by hand: loads again without asking.
     a->setConnectToTargetChecked(false);
-    a->Config.setGasName(QStringLiteral("local"));
+    SessionProbe::config(a->session()).setGasName(QStringLiteral("local"));
     const size_t before = p.sim.requestCount();
     a->panel->connectBox->click();
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
-    QVERIFY(a->TargetConnected);
-    QCOMPARE(a->Config.GasName(), QStringLiteral("He"));
+    QVERIFY(a->session().targetConnected());
+    QCOMPARE(a->session().config().GasName(), QStringLiteral("He"));
     QCOMPARE(p.sim.addressesOf(3, before), std::vector<int>{1});
 }
 
@@ -234,18 +235,18 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     p.sim.add(2);
     ControllerWindow* a = p.addWindow(1);
     ControllerWindow* b = p.addWindow(2);
-    a->Config.setGasName(QStringLiteral("O2"));
-    b->Config.setGasName(QStringLiteral("H2"));
-    b->connectAction = ConnectAction::Load;
+    SessionProbe::config(a->session()).setGasName(QStringLiteral("O2"));
+    SessionProbe::config(b->session()).setGasName(QStringLiteral("H2"));
+    b->session().setConnectAction(ConnectAction::Load);
     b->setConnectToTargetChecked(true); // already connected: left alone
     const size_t before = p.sim.requestCount();
     p.main().connectAllSendingConfiguration();
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
-    QVERIFY(a->TargetConnected);
-    QVERIFY(a->ConfigValid);
-    QCOMPARE(a->connectAction, ConnectAction::Send);
-    QCOMPARE(b->connectAction, ConnectAction::Load);
+    QVERIFY(a->session().targetConnected());
+    QVERIFY(a->session().configValid());
+    QCOMPARE(a->session().connectAction(), ConnectAction::Send);
+    QCOMPARE(b->session().connectAction(), ConnectAction::Load);
     QCOMPARE(p.sim.addressesOf(16, before), std::vector<int>{1});
     auto guard = p.sim.lock();
     QCOMPARE(p.sim.line.controller(1)->config().GasName(), QStringLiteral("O2"));
@@ -266,9 +267,9 @@ void TestWorkspaceCommands::connectedWindowsPollOnSlotsApart() {
     PollSchedule& schedule = p.main().pollSchedule();
     QCOMPARE(schedule.periodMs(), 1500);
     QCOMPARE(schedule.slotCount(), 10);
-    QCOMPARE(schedule.slotOf(windows[0]->pollTimer), 0);
-    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), 5);
-    QCOMPARE(schedule.slotOf(windows[2]->pollTimer), 2);
+    QCOMPARE(schedule.slotOf(windows[0]->session().pollTimer()), 0);
+    QCOMPARE(schedule.slotOf(windows[1]->session().pollTimer()), 5);
+    QCOMPARE(schedule.slotOf(windows[2]->session().pollTimer()), 2);
     // Each polls: identification, totalizer state, readings.
     QTRY_VERIFY_WITH_TIMEOUT(p.sim.addressesOf(4, before).size() >= 3, 10000);
     const std::vector<int> polled = p.sim.addressesOf(4, before);
@@ -276,23 +277,23 @@ void TestWorkspaceCommands::connectedWindowsPollOnSlotsApart() {
         QVERIFY(std::find(polled.begin(), polled.end(), a) != polled.end());
 
     windows[1]->setConnectToTargetChecked(false);
-    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), -1);
+    QCOMPARE(schedule.slotOf(windows[1]->session().pollTimer()), -1);
     // Connected again: the free slot farthest from slots 0 and 2.
     windows[1]->setConnectToTargetChecked(true);
-    QCOMPARE(schedule.slotOf(windows[1]->pollTimer), 6);
+    QCOMPARE(schedule.slotOf(windows[1]->session().pollTimer()), 6);
 }
 
 void TestWorkspaceCommands::deleteAskedNoKeepsTheWindow() {
     Program p;
     p.sim.add(1);
     ControllerWindow* w = p.addWindow(1);
-    w->connectAction = ConnectAction::Load;
+    w->session().setConnectAction(ConnectAction::Load);
     w->setConnectToTargetChecked(true);
     p.activate(w);
     p.prompts.answers << false;
     p.main().deleteActiveController();
     QCOMPARE(p.main().controllerWindows().size(), 1);
-    QVERIFY(w->pollTimer->isActive());
+    QVERIFY(w->session().pollTimer()->isActive());
     // Still polling.
     const size_t before = p.sim.requestCount();
     QTRY_VERIFY_WITH_TIMEOUT(p.sim.requestCount() >= before + 3, 5000);
@@ -309,7 +310,7 @@ void TestWorkspaceCommands::enablingFollowsTheActiveWindow() {
     p.sim.add(1);
     ControllerWindow* a = p.addWindow(1);
     ControllerWindow* b = p.addWindow(2);
-    a->connectAction = ConnectAction::Load;
+    a->session().setConnectAction(ConnectAction::Load);
     a->setConnectToTargetChecked(true);
     auto enabled = [&](const char* name) {
         return p.form->findChild<QAction*>(QLatin1String(name))->isEnabled();

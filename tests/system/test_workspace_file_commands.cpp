@@ -42,8 +42,8 @@ struct Program : ProgramOnSimulator<> {
     QString file(const QString& name) const { return folder.filePath(name); }
     ControllerWindow* addWindow(uint8_t address, const ControllerConfig& block, QPoint at) {
         ControllerWindow* w = form->newControllerWindow();
-        w->ModbusAddress = address;
-        w->Config = block;
+        w->session().setAddress(address);
+        w->session().setConfig(block);
         w->parentWidget()->move(at);
         w->refreshDisplay();
         return w;
@@ -167,12 +167,12 @@ void TestWorkspaceFileCommands::saveAsThenLoadRebuildsThreeWindows() {
     QCOMPARE(p.list().size(), 3);
     for (int i = 0; i < 3; ++i) {
         const ControllerWindow* w = p.list()[i];
-        QCOMPARE(w->ModbusAddress, addresses[i]);
-        QCOMPARE(w->Config, storedFields(deviceBlock(i)));
+        QCOMPARE(w->session().address(), addresses[i]);
+        QCOMPARE(w->session().config(), storedFields(deviceBlock(i)));
         QCOMPARE(placeOf(w), places[i]);
-        QVERIFY(w->ConfigValid);
-        QVERIFY(!w->TargetConnected);
-        QVERIFY(!w->pollTimer->isActive());
+        QVERIFY(w->session().configValid());
+        QVERIFY(!w->session().targetConnected());
+        QVERIFY(!w->session().pollTimer()->isActive());
         QCOMPARE(w->panel->gasNameBox->text(), QStringLiteral("Gas%1").arg(i));
         QCOMPARE(w->windowTitle(), QStringLiteral("Controller at address %1:%2 DISCONNECTED")
                                        .arg(portName)
@@ -210,7 +210,7 @@ void TestWorkspaceFileCommands::loadedSetpointShownWithoutTheArrowHandler() {
 
     // -1 stays in the block (the arrows cannot show it) and is saved as -1.
     const ControllerWindow* second = p.list()[1];
-    QCOMPARE(second->Config.Setpoint(), int16_t(-1));
+    QCOMPARE(second->session().config().Setpoint(), int16_t(-1));
     QCOMPARE(second->panel->setpointArrows->position(), 0);
     p.main().saveWorkspace();
     QCOMPARE(IniFile(name).readString("Controller1", "Output Level"), QStringLiteral("-1"));
@@ -246,7 +246,7 @@ void TestWorkspaceFileCommands::loadEdgeCases() {
     p.main().openWorkspace();
     QCOMPARE(p.list().size(), windows);
     for (int i = 0; i < windows; ++i)
-        QCOMPARE(p.list()[i]->ModbusAddress, uint8_t(i + 1));
+        QCOMPARE(p.list()[i]->session().address(), uint8_t(i + 1));
     QCOMPARE(p.prompts.shown.size(), warned ? 1 : 0);
     if (warned) {
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
@@ -347,9 +347,9 @@ void TestWorkspaceFileCommands::portChangeWhileOpenReopensOnTheFilePort() {
     // The window works over the reopened port: connecting reaches the
     // controller on the file's line.
     ControllerWindow* w = p.list()[0];
-    w->connectAction = ConnectAction::Load;
+    w->session().setConnectAction(ConnectAction::Load);
     w->setConnectToTargetChecked(true);
-    QVERIFY(w->TargetConnected);
+    QVERIFY(w->session().targetConnected());
     QVERIFY(other.requestCount() > 0);
 }
 
@@ -389,7 +389,7 @@ void TestWorkspaceFileCommands::saveAsksOnceThenWritesSilently() {
     QCOMPARE(p.main().WorkspaceFileName, name);
     QCOMPARE(IniFile(name).readString("Controller0", "Modbus Address"), QStringLiteral("3"));
 
-    p.list()[0]->ModbusAddress = 4;
+    p.list()[0]->session().setAddress(4);
     p.main().saveWorkspace(); // the same file, without a dialog
     QCOMPARE(p.chooser.asked.size(), 1);
     QCOMPARE(IniFile(name).readString("Controller0", "Modbus Address"), QStringLiteral("4"));
@@ -497,7 +497,7 @@ void TestWorkspaceFileCommands::readOnlyFileLoads() {
     p.main().openWorkspace();
     QVERIFY(p.errors().isEmpty());
     QCOMPARE(p.list().size(), 1);
-    QCOMPARE(p.list()[0]->ModbusAddress, uint8_t(6));
+    QCOMPARE(p.list()[0]->session().address(), uint8_t(6));
     QCOMPARE(readFileBytes(name), text);
 }
 

@@ -1,7 +1,7 @@
 // Where the poll schedule puts the controller windows' ticks: which slot a
 // timer takes, when its first and later ticks fall due, and that a stopped
 // timer gives its slot back. The schedule's clock is set by hand.
-#include "controller/poll_schedule.h"
+#include "session/poll_schedule.h"
 
 #include <QtTest>
 

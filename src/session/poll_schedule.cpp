@@ -1,4 +1,4 @@
-#include "controller/poll_schedule.h"
+#include "session/poll_schedule.h"
 
 #include <QElapsedTimer>
 
