@@ -199,6 +199,9 @@ private:
 
     // Runs op on the active controller window, if there is one.
     template <typename Op> void onActiveWindow(Op op);
+    // Runs op on every window connected to its target, in list order; with
+    // none, the hint panel says so.
+    template <typename Op> void onEveryConnectedWindow(Op op);
     void removeFromList(ControllerWindow* w);
 
     // port_commands.cpp: the port closed itself because its device is gone;
