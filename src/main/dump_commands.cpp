@@ -2,6 +2,7 @@
 // timer and status panel 2. The file itself is written by files/dump_writer.
 #include "controller/controller_window.h"
 #include "dialogs/dump_dialog.h"
+#include "link/modbus_link.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
@@ -30,9 +31,15 @@ void MainWindow::setUpDump() {
 QList<DumpedController> MainWindow::dumpedControllers() const {
     QList<DumpedController> controllers;
     controllers.reserve(m_controllerWindows.size());
-    for (const ControllerWindow* w : m_controllerWindows)
-        controllers.append(
-            {w->ModbusAddress, {w->Config, w->ConfigValid, w->Readings, w->ReadingsValid}});
+    // A window that does not poll (disconnected from its target, or its port
+    // closed) holds readings of the past: they are written as a failed read
+    // is, never under a new time as if fresh.
+    const bool portOpen = m_link->connected();
+    for (const ControllerWindow* w : m_controllerWindows) {
+        const bool polling = portOpen && w->TargetConnected;
+        controllers.append({w->ModbusAddress,
+                            {w->Config, w->ConfigValid, w->Readings, w->ReadingsValid && polling}});
+    }
     return controllers;
 }
 

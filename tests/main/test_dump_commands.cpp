@@ -338,7 +338,9 @@ private slots:
         QVERIFY(p.main().dumpTimer()->isActive());
     }
 
-    // The line holds the windows' values in list order.
+    // The line holds the windows' values in list order. Neither window polls
+    // (no port here): the first one's readings are of the past and are
+    // written as a failed read is; its set value is its own.
     void lineHoldsEveryWindowInOrder() {
         Program p;
         ControllerWindow* first = p.addWindow(3);
@@ -358,7 +360,7 @@ private slots:
         p.main().writeDumpLine();
         QVERIFY(readFileBytes(name).endsWith(
             DumpTextForms().time(p.clock.at.time()).toLatin1() +
-            "\t5.00\t\t4.87\t\t    0.0\t\t----\t\t----\t\t-------\t\t\r\n"));
+            "\t5.00\t\t----\t\t-------\t\t----\t\t----\t\t-------\t\t\r\n"));
     }
 
     void confirmingDisabledStopsAndLeavesTheFile() {
