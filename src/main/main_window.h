@@ -214,7 +214,8 @@ private:
     // dump_commands.cpp
     void setUpDump();
     QList<DumpedController> dumpedControllers() const;
-    void showDumpWriteError(DumpWrite outcome);
+    // Shows a failed write in panel 2, and in a box the first time.
+    void reportDumpWrite(const DumpWriteResult& result);
 
     ProgramWindows& m_windows;
     std::unique_ptr<ModbusLink> m_link;
@@ -236,6 +237,9 @@ private:
     QTimer* m_dumpTimer = nullptr;
     // Set while the dump's error box is open: no second box, no line.
     bool m_dumpErrorShown = false;
+    // A failure's box has been shown; no other until a write succeeds or
+    // the settings are confirmed again.
+    bool m_dumpFailureReported = false;
     // The file could not be started on confirming: the header goes in
     // before the first line.
     bool m_dumpHeaderOwed = false;
