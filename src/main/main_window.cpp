@@ -256,6 +256,7 @@ void MainWindow::appendControllerWindow(ControllerWindow* w) {
 
 void MainWindow::removeFromList(ControllerWindow* w) {
     m_controllerWindows.removeOne(w);
+    m_placesShownInstead.remove(w);
 }
 
 template <typename Op> void MainWindow::onActiveWindow(Op op) {
