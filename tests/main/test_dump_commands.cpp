@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -495,10 +496,12 @@ private slots:
         };
         const auto boxes = [&] {
             deliverQueuedErrorBoxes();
-            for (const auto& shown : p.prompts.shown)
-                if (shown.text != text)
-                    return -1;
             return int(p.prompts.shown.size());
+        };
+        // Every box shown names the failure and its reason.
+        const auto allNameTheFailure = [&] {
+            return std::all_of(p.prompts.shown.cbegin(), p.prompts.shown.cend(),
+                               [&](const auto& shown) { return shown.text == text; });
         };
 
         fail();
@@ -525,6 +528,7 @@ private slots:
         fail();
         ticks(3);
         QCOMPARE(boxes(), 3);
+        QVERIFY(allNameTheFailure());
         QCOMPARE(p.statusToolTip(), text);
         limit.reset();
     }
