@@ -256,6 +256,7 @@ void MainWindow::appendControllerWindow(ControllerWindow* w) {
 
 void MainWindow::removeFromList(ControllerWindow* w) {
     m_controllerWindows.removeOne(w);
+    m_placesShownInstead.remove(w);
 }
 
 template <typename Op> void MainWindow::onActiveWindow(Op op) {
@@ -381,20 +382,27 @@ void MainWindow::editActiveSequence() {
     onActiveWindow([](ControllerWindow& w) { w.editSequence(); });
 }
 
-void MainWindow::stopAllControllers() {
+template <typename Op> void MainWindow::onEveryConnectedWindow(Op op) {
     const QList<ControllerWindow*> windows = m_controllerWindows;
+    bool reached = false;
     for (ControllerWindow* w : windows) {
-        if (w->TargetConnected)
-            w->stopController();
+        if (w->TargetConnected) {
+            reached = true;
+            op(*w);
+        }
     }
+    // A command that reaches no controller says so instead of passing as
+    // done.
+    if (!reached)
+        showHint(QStringLiteral("No controller is connected to its target."));
+}
+
+void MainWindow::stopAllControllers() {
+    onEveryConnectedWindow([](ControllerWindow& w) { w.stopController(); });
 }
 
 void MainWindow::runAllControllers() {
-    const QList<ControllerWindow*> windows = m_controllerWindows;
-    for (ControllerWindow* w : windows) {
-        if (w->TargetConnected)
-            w->runController();
-    }
+    onEveryConnectedWindow([](ControllerWindow& w) { w.runController(); });
 }
 
 void MainWindow::toggleStandardFlowUnits() {

@@ -20,10 +20,12 @@
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
+#include "main/window_arrangement.h"
 #include "support/ini_file.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -101,6 +103,8 @@ private slots:
     void loadEdgeCases();
     void mainWindowGeometryAndState_data();
     void mainWindowGeometryAndState();
+    void hugeGeometryIsShownInReachAndSavedAsRead_data();
+    void hugeGeometryIsShownInReachAndSavedAsRead();
     void maximisedWindowKeepsTheFrameItReturnsTo();
     void portChangeWhileOpenReopensOnTheFilePort();
     void portThatCannotOpenStopsTheLoad();
@@ -265,9 +269,13 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
                                            "Window Height=480\r\nWindow State=0")
                              << QRect(40, 30, 640, 480) << false << int(Qt::WindowNoState);
     QTest::newRow("partly on screen: as read")
+        << QByteArray("Window Left=-300\r\nWindow Top=20\r\nWindow Width=640\r\n"
+                      "Window Height=480")
+        << QRect(-300, 20, 640, 480) << false << int(Qt::WindowNoState);
+    QTest::newRow("title bar above the screen: moved down onto it")
         << QByteArray("Window Left=-300\r\nWindow Top=-20\r\nWindow Width=640\r\n"
                       "Window Height=480")
-        << QRect(-300, -20, 640, 480) << false << int(Qt::WindowNoState);
+        << QRect(-300, 0, 640, 480) << false << int(Qt::WindowNoState);
     QTest::newRow("outside every screen: onto the primary screen")
         << QByteArray("Window Left=5000\r\nWindow Top=3000\r\nWindow Width=640\r\n"
                       "Window Height=480")
@@ -300,6 +308,112 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
     if (movedToPrimary)
         expected.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     QCOMPARE(p.main().frameGeometry(), expected);
+}
+
+// A workspace whose frame or window places lie far beyond any screen (a
+// file edited by hand, or saved on a wall of monitors): the main window comes
+// up within the screen's available area, each controller window where its
+// title bar is in the client area, and a save before anything is moved
+// writes the file's values back unchanged. Once the operator moves a window,
+// its new place is saved.
+void TestWorkspaceFileCommands::hugeGeometryIsShownInReachAndSavedAsRead_data() {
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<QPoint>("firstWindowAt");
+    QTest::newRow("width 100000") << QByteArray("Window Left=40\r\nWindow Top=30\r\n"
+                                                "Window Width=100000\r\nWindow Height=480")
+                                  << QPoint(100000, 20);
+    QTest::newRow("every value 2147483647")
+        << QByteArray("Window Left=2147483647\r\nWindow Top=2147483647\r\n"
+                      "Window Width=2147483647\r\nWindow Height=2147483647")
+        << QPoint(2147483647, 2147483647);
+    QTest::newRow("far above and to the left")
+        << QByteArray("Window Left=-2147483647\r\nWindow Top=-100000\r\n"
+                      "Window Width=100000\r\nWindow Height=100000")
+        << QPoint(-2147483647, -100000);
+}
+
+void TestWorkspaceFileCommands::hugeGeometryIsShownInReachAndSavedAsRead() {
+    QFETCH(QByteArray, general);
+    QFETCH(QPoint, firstWindowAt);
+    Program p;
+    const QString name = p.file("huge.qvt");
+    const QByteArray controllers =
+        "[Controller0]\r\nModbus Address=1\r\nWindow Left=" +
+        QByteArray::number(firstWindowAt.x()) +
+        "\r\nWindow Top=" + QByteArray::number(firstWindowAt.y()) +
+        "\r\n"
+        "[Controller1]\r\nModbus Address=2\r\nWindow Left=-500\r\nWindow Top=-500\r\n"
+        "[Controller2]\r\nModbus Address=3\r\nWindow Left=30\r\nWindow Top=40\r\n";
+    writeFileBytes(name, oneWindowFile(general + "\r\nControllers Count=3", controllers));
+    const IniFile asRead(name);
+
+    QElapsedTimer loading;
+    loading.start();
+    p.main().openWorkspaceFile(name);
+    QCoreApplication::processEvents();
+    qInfo("loaded and shown in %lld ms", static_cast<long long>(loading.elapsed()));
+    QVERIFY(p.errors().isEmpty());
+    QCOMPARE(p.list().size(), 3);
+
+    // The main window whole on the screen it came to, its size no larger
+    // than that screen's available area.
+    const QRect frame = p.main().frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    QVERIFY2(
+        screen,
+        qPrintable(
+            QStringLiteral("frame at %1,%2 is on no screen").arg(frame.left()).arg(frame.top())));
+    QVERIFY2(screen->availableGeometry().contains(frame),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 beyond the area %5x%6")
+                            .arg(frame.left())
+                            .arg(frame.top())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen->availableGeometry().width())
+                            .arg(screen->availableGeometry().height())));
+
+    // Each controller window with its top left corner, where its title bar
+    // starts, inside the client area; the one that was in reach where the
+    // file put it.
+    const QRect client = p.main().mdiArea()->viewport()->rect();
+    QVERIFY(client.width() > 200 && client.height() > 100);
+    for (const ControllerWindow* w : p.list()) {
+        const QRect sub = w->parentWidget()->geometry();
+        QVERIFY2(client.contains(sub.topLeft()) &&
+                     sub.top() + TitleBarHeight <= client.bottom() + 1,
+                 qPrintable(QStringLiteral("window %1 at %2,%3 outside %4x%5")
+                                .arg(w->ModbusAddress)
+                                .arg(sub.left())
+                                .arg(sub.top())
+                                .arg(client.width())
+                                .arg(client.height())));
+    }
+    QCOMPARE(placeOf(p.list()[2]), QPoint(30, 40));
+
+    // Saved before anything moved: every value as the file held it.
+    const QString saved = p.file("saved.qvt");
+    p.main().saveWorkspaceTo(saved);
+    const IniFile first(saved);
+    for (const char* key : {"Window Left", "Window Top", "Window Width", "Window Height"})
+        QCOMPARE(first.readString("General", key), asRead.readString("General", key));
+    for (const char* section : {"Controller0", "Controller1", "Controller2"}) {
+        for (const char* key : {"Window Left", "Window Top"})
+            QCOMPARE(first.readString(section, key), asRead.readString(section, key));
+    }
+
+    // Moved by the operator: the main window and the first controller
+    // window are saved where they are now; the second, not moved, still as
+    // the file had it.
+    p.main().move(frame.topLeft() + QPoint(0, 1));
+    QTRY_COMPARE(p.main().frameGeometry().topLeft(), frame.topLeft() + QPoint(0, 1));
+    p.list()[0]->parentWidget()->move(10, 20);
+    p.main().saveWorkspaceTo(saved);
+    const IniFile second(saved);
+    QCOMPARE(second.readInteger("General", "Window Top", -1), frame.top() + 1);
+    QCOMPARE(second.readInteger("General", "Window Width", -1), frame.width());
+    QCOMPARE(second.readInteger("Controller0", "Window Left", -1), 10);
+    QCOMPARE(second.readInteger("Controller0", "Window Top", -1), 20);
+    QCOMPARE(second.readInteger("Controller1", "Window Left", 0), -500);
 }
 
 void TestWorkspaceFileCommands::maximisedWindowKeepsTheFrameItReturnsTo() {
