@@ -120,6 +120,9 @@ void HelpViewer::takeReport(const HelpMessage& report) {
     switch (report.kind) {
     case HelpMessage::Kind::Ready:
         m_shown = true;
+        // What it wrote while starting (the engine's notes) does not say
+        // why it might end later.
+        m_lastOutput.clear();
         emit windowShown();
         break;
     case HelpMessage::Kind::Page:

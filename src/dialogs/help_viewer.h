@@ -81,7 +81,8 @@ private:
     bool m_closing = false; // its window closed, or it was asked to close
     bool m_reopen = false;  // to be started again once it has ended
     HelpLineBuffer m_reports;
-    QByteArray m_lastOutput; // the end of what it wrote on its error output
+    QByteArray m_lastOutput; // the end of what it wrote on its error output since it
+                             // started or, once shown, since then
     QUrl m_lastAddress;
     QByteArray m_lastGeometry;
 };
