@@ -5,7 +5,7 @@
 #include "device/reference_tables.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/block_editors.h"
-#include "dialogs/help_window.h"
+#include "dialogs/help_viewer.h"
 #include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
 #include "dialogs/trend_window.h"
@@ -468,11 +468,8 @@ void MainWindow::arrangeIcons() {
 // Help
 
 void MainWindow::showHelp() {
-    if (HelpWindow* help = m_windows.helpWindow) {
-        help->show();
-        help->raise();
-        help->activateWindow();
-    }
+    if (HelpViewer* help = m_windows.helpViewer)
+        help->showWindow();
 }
 
 void MainWindow::showAbout() {

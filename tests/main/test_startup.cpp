@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(GasCount, 0);
         QVERIFY(!standardFlowUnitsSelected());
         QVERIFY(form->WorkspaceFileName.isEmpty());
-        QVERIFY(windows.helpWindow && windows.aboutDialog && windows.serialPortDialog);
+        QVERIFY(windows.helpViewer && windows.aboutDialog && windows.serialPortDialog);
     }
 
     void errorTextGetsAFullStop_data() {
