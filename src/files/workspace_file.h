@@ -105,8 +105,8 @@ Workspace readWorkspace(const IniFile& file, const MainWindowPlacement& current,
                         int controllerLimit);
 
 // Reads fileName once, writes the workspace into it and saves it in one step.
-// Raises FileWriteError ("Unable to write to <file name>") when the file
-// cannot be written; the old file then stays exactly as it was.
+// Raises FileWriteError ("Unable to write to <file name>: <reason>") when
+// the file cannot be written; the old file then stays exactly as it was.
 void saveWorkspaceFile(const QString& fileName, const Workspace& workspace);
 
 // Reads the workspace in fileName (as readWorkspace). Raises AppError

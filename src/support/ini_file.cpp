@@ -6,10 +6,6 @@
 #include "support/file_write_error.h"
 #include "support/integer_text.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include <algorithm>
 
 namespace {
@@ -217,16 +213,5 @@ QByteArray IniFile::toBytes() const {
 }
 
 void IniFile::save() const {
-    // A file or a folder marked read-only is never written, even by a user
-    // (root) whom the system would let do so.
-    const QFileInfo info(m_fileName);
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw FileWriteError(m_fileName);
-    const QFileInfo folder(info.absolutePath());
-    if (folder.exists() && !(folder.permissions() & QFileDevice::WriteOwner))
-        throw FileWriteError(m_fileName);
-    const QByteArray bytes = toBytes();
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileWriteError(m_fileName);
+    writeWholeFile(m_fileName, toBytes());
 }

@@ -23,9 +23,10 @@
 //   is kept and saved again in front of the text.
 //
 // A file is read once, changed in memory and saved once, through a temporary
-// file that replaces the original in one step: a crash or a full disk never
-// leaves a half-written file. A value never breaks the file: CR, LF and NUL in
-// it are written as blanks, so no text can add a line, a key or a section.
+// file that replaces the original in one step (writeWholeFile(), support/
+// file_write_error.h): a crash or a full disk never leaves a half-written
+// file. A value never breaks the file: CR, LF and NUL in it are written as
+// blanks, so no text can add a line, a key or a section.
 //
 // Reading a file is refused, raising FileReadError ("Unable to read <file
 // name>: <reason>", support/file_read_error.h), when the file is anything but
@@ -76,11 +77,12 @@ public:
     // The whole file as saved: Latin-1, each line ended by CR LF, after the
     // byte-order mark the file began with.
     QByteArray toBytes() const;
-    // Writes the file as a whole, replacing the old one in one step. Raises
-    // FileWriteError ("Unable to write to <file name>") when it cannot, and
-    // then leaves the old file exactly as it was. A file, or a folder, whose
-    // owner-write permission is cleared counts as read-only: nothing in it is
-    // replaced or created, whoever runs the program.
+    // Writes the file as a whole, replacing the old one in one step
+    // (writeWholeFile()). Raises FileWriteError ("Unable to write to <file
+    // name>: <reason>") when it cannot, and then leaves the old file exactly
+    // as it was. A file, or a folder, whose owner-write permission is
+    // cleared counts as read-only: nothing in it is replaced or created,
+    // whoever runs the program.
     void save() const;
 
 private:

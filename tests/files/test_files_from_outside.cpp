@@ -330,7 +330,8 @@ private slots:
             << Reader::SequenceSave << Thing::Utf16 << utf16Refused << "not saved" << true;
         QTest::newRow("sequence save in a read-only folder")
             << Reader::SequenceSave << Thing::ReadOnlyFolder
-            << QStringLiteral("error box: Unable to write to %1") << "not saved" << true;
+            << QStringLiteral("error box: Unable to write to %1: its folder is read-only")
+            << "not saved" << true;
         QTest::newRow("sequence save over CR line ends")
             << Reader::SequenceSave << Thing::CrOnly << ""
             << "saved" << false;

@@ -364,12 +364,14 @@ private slots:
 
     void failedSaveKeepsTheOldFile_data() {
         QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << false << "it is read-only";
+        QTest::newRow("read-only folder") << true << "its folder is read-only";
     }
 
     void failedSaveKeepsTheOldFile() {
         QFETCH(bool, folderReadOnly);
+        QFETCH(QString, reason);
         QTemporaryDir folder;
         const QString name = folder.filePath("kept.qvt");
         const QByteArray old = "[General]\r\nControllers Count=7\r\n; by hand\r\n";
@@ -384,7 +386,7 @@ private slots:
             message = error.text();
         }
         QVERIFY(QFile::setPermissions(locked, permissions));
-        QCOMPARE(message, "Unable to write to " + name);
+        QCOMPARE(message, "Unable to write to " + name + ": " + reason);
         QCOMPARE(readFileBytes(name), old);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
     }

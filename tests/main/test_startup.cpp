@@ -1,6 +1,7 @@
 // Start-up and shutdown with the settings store, the gas file at start-up,
 // and the general error handler.
 #include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
@@ -262,6 +263,36 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), changed);
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ExeOwner));
+    }
+
+    // The write-back at shutdown on a full file system: nothing of the file
+    // is lost, and the failure is named (on the diagnostic output: the main
+    // window is gone by then).
+    void settingsWriteBackOnAFullFileSystemKeepsTheFile_data() { addFullFolderRows(); }
+
+    void settingsWriteBackOnAFullFileSystemKeepsTheFile() {
+        QFETCH(FullKind, kind);
+        FullFolder full(kind);
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        const QString path = full.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray content = "[General]\nProgram Folder=/opt/kestravo/\nBaudrate=38400\n";
+        writeFileBytes(path, content);
+        full.fill();
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        const QString warning = "KESTRAVO Monitor: Baudrate not stored: Unable to write to " +
+                                path + ": " + noSpaceReason();
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(BaudRates::text(form->link().baudIndex()), QStringLiteral("38400"));
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("57600")));
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        QCOMPARE(readFileBytes(path), content);
+        QCOMPARE(full.files(), QStringList{"Monitor.conf"});
     }
 
     void gasFileIsLoadedFromTheProgramFolder() {

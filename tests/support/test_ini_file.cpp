@@ -321,7 +321,7 @@ private slots:
             ini.save();
             QFAIL("save of a read-only file did not raise");
         } catch (const FileWriteError& e) {
-            QCOMPARE(e.text(), "Unable to write to " + name);
+            QCOMPARE(e.text(), "Unable to write to " + name + ": it is read-only");
         }
         QCOMPARE(readFileBytes(name), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});

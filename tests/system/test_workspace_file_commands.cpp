@@ -2,8 +2,9 @@
 // window and controller windows, the link open on simulated controllers over
 // a pseudo-terminal: what a save writes, what a load rebuilds (windows,
 // places, the main window, the port and its baud rate), the file dialogs and
-// the remembered file name, and the failures.
+// the remembered file name, and the failures: a save on a full file system.
 #include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/program_on_simulator.h"
@@ -109,6 +110,8 @@ private slots:
     void openAnsweredNoOrCancelled();
     void failedSaveKeepsTheFileAndTheName_data();
     void failedSaveKeepsTheFileAndTheName();
+    void saveOnAFullFileSystemKeepsTheFile_data();
+    void saveOnAFullFileSystemKeepsTheFile();
     void readOnlyFileLoads();
     void fileFromTheCommandLine();
 };
@@ -449,14 +452,16 @@ void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName_data() {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("folderReadOnly");
-    QTest::newRow("Save over a read-only file") << false << false;
-    QTest::newRow("Save As into a read-only folder") << true << true;
-    QTest::newRow("Save As over a read-only file") << true << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Save over a read-only file") << false << false << "it is read-only";
+    QTest::newRow("Save As into a read-only folder") << true << true << "its folder is read-only";
+    QTest::newRow("Save As over a read-only file") << true << false << "it is read-only";
 }
 
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     QFETCH(bool, saveAs);
     QFETCH(bool, folderReadOnly);
+    QFETCH(QString, reason);
     Program p;
     p.addWindow(1, deviceBlock(0), QPoint(0, 0));
     QTemporaryDir locked;
@@ -480,9 +485,55 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
 
     QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
-    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + reason + ".");
     QCOMPARE(readFileBytes(name), old);
     QCOMPARE(QDir(locked.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
+    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile_data() {
+    QTest::addColumn<FullKind>("kind");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("tmpfs: Save") << FullKind::Tmpfs << false;
+    QTest::newRow("tmpfs: Save As") << FullKind::Tmpfs << true;
+    QTest::newRow("seam: Save") << FullKind::Seam << false;
+    QTest::newRow("seam: Save As") << FullKind::Seam << true;
+}
+
+// A workspace saved before, saved again when its file system is full: the
+// operator is told why, the old file stays byte for byte and nothing else is
+// left beside it.
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile() {
+    QFETCH(FullKind, kind);
+    QFETCH(bool, saveAs);
+    FullFolder full(kind);
+    if (!full.unavailable().isEmpty())
+        QSKIP(qPrintable(full.unavailable()));
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.addWindow(uint8_t(i + 1), deviceBlock(i), QPoint(40 * i, 30 * i));
+    const QString name = full.filePath("ws.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspaceAs();
+    QVERIFY(p.errors().isEmpty());
+    const QByteArray old = readFileBytes(name);
+    QVERIFY(old.contains("[Controller2]"));
+
+    p.addWindow(9, deviceBlock(3), QPoint(10, 10));
+    const QString remembered = p.file("remembered.qvt");
+    full.fill();
+    if (saveAs) {
+        p.main().WorkspaceFileName = remembered;
+        p.chooser.saveAnswers << name;
+        p.main().saveWorkspaceAs();
+    } else {
+        p.main().saveWorkspace();
+    }
+    QTRY_COMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + noSpaceReason() + ".");
+    QCOMPARE(readFileBytes(name), old);
+    QCOMPARE(full.files(), QStringList{"ws.qvt"});
     QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
 }
 
