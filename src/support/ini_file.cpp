@@ -212,6 +212,15 @@ QByteArray IniFile::toBytes() const {
     return bytes;
 }
 
+QStringList IniFile::sectionNames() const {
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::Section)
+            names << line.name;
+    }
+    return names;
+}
+
 void IniFile::save() const {
     writeWholeFile(m_fileName, toBytes());
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // An initialization file ("[Section]" lines followed by "Key=Value" lines)
 // with the classic profile semantics, as the workspace and sequence files use
@@ -54,6 +55,8 @@ public:
     QString fileName() const { return m_fileName; }
 
     bool sectionExists(const QString& section) const;
+    // The names of the sections, in file order, without surrounding blanks.
+    QStringList sectionNames() const;
     bool valueExists(const QString& section, const QString& key) const;
 
     // The value of key in section, without its surrounding blanks;

@@ -402,6 +402,10 @@ private slots:
                                       << "named pipe";
         QTest::newRow("UTF-16 text") << "wide.qvt"
                                      << "UTF-16";
+        QTest::newRow("no workspace section") << "passwd.qvt"
+                                              << "it holds no workspace";
+        QTest::newRow("a NUL byte") << "nul.qvt"
+                                    << "it holds no workspace";
     }
 
     void unreadableFileRaises() {
@@ -415,6 +419,10 @@ private slots:
             QVERIFY(wide.open(QIODevice::WriteOnly));
             wide.write(QByteArray("\xFF\xFE[\0G\0e\0n\0]\0", 10));
         }
+        if (relative == QLatin1String("passwd.qvt"))
+            writeFileBytes(name, "root:x:0:0:root:/root:/bin/bash\n[not a section\n");
+        if (relative == QLatin1String("nul.qvt"))
+            writeFileBytes(name, literalBytes("[General]\r\nControllers Count=0\0\r\n"));
         try {
             loadWorkspaceFile(name, Current, Limit);
             QFAIL("no error");
