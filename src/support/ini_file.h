@@ -18,8 +18,9 @@
 //   it was; a new key goes after the last non-blank line of its section, a
 //   new section at the end of the file;
 // - the text is 8-bit (Latin-1), so every byte of a file survives a read and
-//   a save; CR LF, LF and a lone CR all end a line, and lines are saved with
-//   CR LF endings;
+//   a save; a file may instead be read as UTF-8 when it is valid UTF-8 (the
+//   settings file: Text::Utf8WhenValid), and is then saved as UTF-8. CR LF,
+//   LF and a lone CR all end a line, and lines are saved with CR LF endings;
 // - a UTF-8 byte-order mark at the start is not part of the first line; it
 //   is kept and saved again in front of the text.
 //
@@ -41,13 +42,17 @@ public:
     // comes near this; a larger file is refused unread.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
+    // How the bytes of a file are read: 8-bit text, or UTF-8 when all of
+    // them are valid UTF-8 (and 8-bit text otherwise).
+    enum class Text { EightBit, Utf8WhenValid };
+
     IniFile() = default;
     // Reads fileName; save() writes back to it. Raises FileReadError when the
     // file is refused (see above); a missing file reads as an empty one.
-    explicit IniFile(const QString& fileName);
-    // The file held in bytes (8-bit text, any line ends), bound to no file.
-    // Never refuses: UTF-16 bytes read as 8-bit text (see textProblem()).
-    static IniFile fromBytes(const QByteArray& bytes);
+    explicit IniFile(const QString& fileName, Text text = Text::EightBit);
+    // The file held in bytes (any line ends), bound to no file. Never
+    // refuses: UTF-16 bytes read as 8-bit text (see textProblem()).
+    static IniFile fromBytes(const QByteArray& bytes, Text text = Text::EightBit);
     // Why bytes cannot be read as an INI file (UTF-16 text), as a clause
     // after the file's name; empty when they can.
     static QString textProblem(const QByteArray& bytes);
@@ -77,8 +82,9 @@ public:
     // write into without harm (the settings store checks this).
     qsizetype firstForeignLine() const;
 
-    // The whole file as saved: Latin-1, each line ended by CR LF, after the
-    // byte-order mark the file began with.
+    // The whole file as saved: Latin-1 (UTF-8 for a file read as UTF-8),
+    // each line ended by CR LF, after the byte-order mark the file began
+    // with.
     QByteArray toBytes() const;
     // Writes the file as a whole, replacing the old one in one step
     // (writeWholeFile()). Raises FileWriteError ("Unable to write to <file
@@ -107,4 +113,5 @@ private:
     QList<Line> m_lines;
     QString m_fileName;
     bool m_byteOrderMark = false;
+    bool m_utf8 = false;
 };

@@ -68,7 +68,9 @@ const QString Section = QStringLiteral("General");
 std::optional<IniFile> readStore(QString* problem = nullptr) {
     const QString path = SystemMachineSettings::iniFilePath();
     try {
-        IniFile file(path);
+        // The program's own mapping of registry strings, which are Unicode:
+        // UTF-8 when the file is valid UTF-8 (a folder name in any script).
+        IniFile file(path, IniFile::Text::Utf8WhenValid);
         // A missing file reads as an empty one: no store.
         if (!QFileInfo::exists(path))
             return std::nullopt;

@@ -265,6 +265,42 @@ private slots:
                                                   QFileDevice::ExeOwner));
     }
 
+    // The settings file is read as UTF-8 when it is valid UTF-8 (a program
+    // folder in any script), and as 8-bit text otherwise; written back, the
+    // folder's bytes stay as they were.
+    void programFolderInUtf8OrEightBitText_data() {
+        QTest::addColumn<QByteArray>("folderBytes"); // as the settings file holds it
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("UTF-8") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1").toUtf8()
+                               << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1");
+        QTest::newRow("8-bit") << QByteArray("caf\xE9") << QStringLiteral("caf\u00E9");
+    }
+
+    void programFolderInUtf8OrEightBitText() {
+        QFETCH(QByteArray, folderBytes);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        const QString programFolder = dir.path() + u'/' + folder + u'/';
+        QVERIFY(QDir().mkpath(programFolder + QStringLiteral("data")));
+        writeFileBytes(programFolder + QStringLiteral("data/gases.dat"), "\"N2\" \"1\"\r\n");
+        const QString path = dir.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray folderLine =
+            "Program Folder=" + QFile::encodeName(dir.path()) + '/' + folderBytes + "/\r\n";
+        writeFileBytes(path, "[General]\r\n" + folderLine + "Baudrate=19200\r\n");
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(ProgramFolder, programFolder);
+            QCOMPARE(GasCount, 1);
+            QVERIFY(prompts.shown.isEmpty());
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("38400")));
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        QCOMPARE(readFileBytes(path), "[General]\r\n" + folderLine + "Baudrate=38400\r\n");
+    }
+
     // The write-back at shutdown on a full file system: nothing of the file
     // is lost, and the failure is named (on the diagnostic output: the main
     // window is gone by then).
