@@ -24,9 +24,10 @@
 // opened, and problem() says why. Its text is UTF-8 when it is valid UTF-8,
 // as registry strings are Unicode ("Program Folder=/home/lab/Ωμέγα/"), and
 // 8-bit (Latin-1) otherwise. A value is written by replacing the file in one
-// step, and only when the file itself is writable and its folder lets a new
-// file take its place; otherwise nothing is written (the file is never
-// rewritten in place, where a crash would lose it).
+// step, only when the file does not already hold it, and only when the file
+// itself is writable and its folder lets a new file take its place;
+// otherwise nothing is written (the file is never rewritten in place, where
+// a crash would lose it).
 class MachineSettings {
 public:
     virtual ~MachineSettings() = default;
@@ -39,7 +40,8 @@ public:
     virtual QString problem() const { return {}; }
     // The value's text; empty when the store or the value is missing.
     virtual QString value(const QString& name) const = 0;
-    // Writes the value when the store exists and can be written; true if so.
+    // Writes the value when the store exists and can be written; true if so,
+    // and true, writing nothing, when the store already holds it.
     virtual bool write(const QString& name, const QString& text) = 0;
 };
 

@@ -265,6 +265,60 @@ private slots:
                                                   QFileDevice::ExeOwner));
     }
 
+    // The file is written back at shutdown only when the baud rate to store
+    // is not the one it holds (blanks around it and the key's letter case
+    // aside); otherwise not a byte of it changes, its LF line ends included.
+    void settingsFileIsRewrittenOnlyForAnotherBaudRate_data() {
+        QTest::addColumn<QByteArray>("baudLine");
+        QTest::addColumn<QString>("setTo");      // empty: the rate is not changed
+        QTest::addColumn<QByteArray>("written"); // empty: the file stays as it was
+        QTest::newRow("unchanged") << QByteArray("Baudrate=19200") << QString() << QByteArray();
+        QTest::newRow("unchanged, with blanks and another letter case")
+            << QByteArray("baudrate = 38400 ") << QString() << QByteArray();
+        QTest::newRow("changed") << QByteArray("Baudrate=19200") << "57600"
+                                 << QByteArray("Baudrate=57600");
+        QTest::newRow("changed back to what the file holds")
+            << QByteArray("Baudrate=19200") << "19200" << QByteArray();
+        QTest::newRow("a text naming no rate: 9600 written back")
+            << QByteArray("Baudrate=fast") << QString() << QByteArray("Baudrate=9600");
+    }
+
+    void settingsFileIsRewrittenOnlyForAnotherBaudRate() {
+        QFETCH(QByteArray, baudLine);
+        QFETCH(QString, setTo);
+        QFETCH(QByteArray, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray head = "; installed by the package\n[General]\nProgram Folder=" +
+                                QFile::encodeName(dir.path()) + "/\n";
+        writeFileBytes(path, head + baudLine + "\n");
+        {
+            // A day old, so that a rewrite could not keep the time.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QDateTime changed = QFileInfo(path).lastModified();
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            if (!setTo.isEmpty()) {
+                form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("110")));
+                form->link().setBaudIndex(BaudRates::indexFromText(setTo));
+            }
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        if (written.isEmpty()) {
+            QCOMPARE(readFileBytes(path), head + baudLine + "\n");
+            QCOMPARE(QFileInfo(path).lastModified(), changed);
+        } else {
+            QCOMPARE(readFileBytes(path), QByteArray(head + written + "\n").replace("\n", "\r\n"));
+        }
+    }
+
     // The settings file is read as UTF-8 when it is valid UTF-8 (a program
     // folder in any script), and as 8-bit text otherwise; written back, the
     // folder's bytes stay as they were.
