@@ -72,19 +72,20 @@ void removeLeftBehind(const QFileInfo& file) {
 // none can be made.
 void createTemporary(QFile& temporary, const QFileInfo& file, const QString& fileName) {
     const QString prefix = temporaryPrefix(file);
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         temporary.setFileName(prefix + randomTag());
-        if (temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            // Another save that happened to clear left-behind files between
-            // the creation and the mark may have taken this one: then
-            // another name.
-            if (FileWritePlatform::markInUse(temporary) && temporary.exists())
-                return;
-            temporary.close();
-        } else if (!temporary.exists() || attempt >= 100) {
-            throw FileWriteError(fileName, temporary.errorString());
+        if (!temporary.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (!temporary.exists())
+                throw FileWriteError(fileName, temporary.errorString());
+            continue; // the name is taken: another one
         }
+        // Another save that happened to clear left-behind files between the
+        // creation and the mark may have taken this one: then another name.
+        if (FileWritePlatform::markInUse(temporary) && temporary.exists())
+            return;
+        temporary.remove();
     }
+    throw FileWriteError(fileName, QStringLiteral("no temporary file could be made beside it"));
 }
 
 // Removes the temporary file unless it took the file's place.

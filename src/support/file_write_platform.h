@@ -11,7 +11,8 @@ namespace FileWritePlatform {
 
 // Marks the temporary file (just created, open for writing) as being
 // written by this save until it is closed, so that no other save takes it
-// for one left behind; false when that cannot be done.
+// for one left behind; false when another save holds it (and is about to
+// remove it).
 bool markInUse(QFile& temporary);
 
 // Removes the temporary file at path when no save is writing it any more

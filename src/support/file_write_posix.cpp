@@ -26,7 +26,12 @@ int openWithoutFollowing(const QByteArray& path, int access) {
 namespace FileWritePlatform {
 
 bool markInUse(QFile& temporary) {
-    return ::flock(temporary.handle(), LOCK_EX | LOCK_NB) == 0;
+    if (::flock(temporary.handle(), LOCK_EX | LOCK_NB) == 0)
+        return true;
+    // Held by another save (one clearing left-behind files): false. A file
+    // system without locks takes no mark; the save goes on without one, and
+    // no other save removes what it cannot lock either.
+    return errno != EWOULDBLOCK;
 }
 
 void removeIfLeftBehind(const QString& path) {
