@@ -2,8 +2,10 @@
 // window and controller windows, the link open on simulated controllers over
 // a pseudo-terminal: what a save writes, what a load rebuilds (windows,
 // places, the main window, the port and its baud rate), the file dialogs and
-// the remembered file name, and the failures.
+// the remembered file name, and the failures: a save on a full file system,
+// a file that is no workspace.
 #include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/program_on_simulator.h"
@@ -29,6 +31,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +116,10 @@ private slots:
     void openAnsweredNoOrCancelled();
     void failedSaveKeepsTheFileAndTheName_data();
     void failedSaveKeepsTheFileAndTheName();
+    void saveOnAFullFileSystemKeepsTheFile_data();
+    void saveOnAFullFileSystemKeepsTheFile();
+    void fileThatHoldsNoWorkspaceIsRefused_data();
+    void fileThatHoldsNoWorkspaceIsRefused();
     void readOnlyFileLoads();
     void fileFromTheCommandLine();
 };
@@ -233,6 +240,8 @@ void TestWorkspaceFileCommands::loadEdgeCases_data() {
         << oneWindowFile("Controllers Count=0", twelve) << 0 << false;
     QTest::newRow("count missing, sections present")
         << oneWindowFile("Project Version=1.0.0", twelve) << 0 << false;
+    QTest::newRow("only a controller's section, in lower case")
+        << QByteArray("[controller3]\r\nModbus Address=4\r\n") << 0 << false;
     QTest::newRow("count 11: ten windows and one warning")
         << oneWindowFile("Controllers Count=11", twelve) << 10 << true;
     QTest::newRow("count 2000000000: ten windows and one warning")
@@ -284,8 +293,6 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
                                << int(Qt::WindowMaximized);
     QTest::newRow("state 7: normal")
         << QByteArray("Window State=7") << QRect() << false << int(Qt::WindowNoState);
-    QTest::newRow("no known section: unchanged")
-        << QByteArray("Project Version=2") << QRect() << false << int(Qt::WindowNoState);
 }
 
 void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
@@ -297,8 +304,7 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
     p.main().setGeometry(10, 20, 700, 500);
     const QRect before = p.main().frameGeometry();
     const QString name = p.file("geometry.qvt");
-    writeFileBytes(name, general.startsWith("Project") ? "[Other]\r\n" + general + "\r\n"
-                                                       : oneWindowFile(general));
+    writeFileBytes(name, oneWindowFile(general));
     p.main().openWorkspaceFile(name);
     QVERIFY(p.errors().isEmpty());
     QCOMPARE(int(p.main().windowState()), state);
@@ -563,14 +569,16 @@ void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName_data() {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("folderReadOnly");
-    QTest::newRow("Save over a read-only file") << false << false;
-    QTest::newRow("Save As into a read-only folder") << true << true;
-    QTest::newRow("Save As over a read-only file") << true << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Save over a read-only file") << false << false << "it is read-only";
+    QTest::newRow("Save As into a read-only folder") << true << true << "its folder is read-only";
+    QTest::newRow("Save As over a read-only file") << true << false << "it is read-only";
 }
 
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     QFETCH(bool, saveAs);
     QFETCH(bool, folderReadOnly);
+    QFETCH(QString, reason);
     Program p;
     p.addWindow(1, deviceBlock(0), QPoint(0, 0));
     QTemporaryDir locked;
@@ -594,10 +602,107 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
 
     QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
-    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + reason + ".");
     QCOMPARE(readFileBytes(name), old);
     QCOMPARE(QDir(locked.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
     QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile_data() {
+    QTest::addColumn<FullKind>("kind");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("tmpfs: Save") << FullKind::Tmpfs << false;
+    QTest::newRow("tmpfs: Save As") << FullKind::Tmpfs << true;
+    QTest::newRow("seam: Save") << FullKind::Seam << false;
+    QTest::newRow("seam: Save As") << FullKind::Seam << true;
+}
+
+// A workspace saved before, saved again when its file system is full: the
+// operator is told why, the old file stays byte for byte and nothing else is
+// left beside it.
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile() {
+    QFETCH(FullKind, kind);
+    QFETCH(bool, saveAs);
+    FullFolder full(kind);
+    if (!full.unavailable().isEmpty())
+        QSKIP(qPrintable(full.unavailable()));
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.addWindow(uint8_t(i + 1), deviceBlock(i), QPoint(40 * i, 30 * i));
+    const QString name = full.filePath("ws.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspaceAs();
+    QVERIFY(p.errors().isEmpty());
+    const QByteArray old = readFileBytes(name);
+    QVERIFY(old.contains("[Controller2]"));
+
+    p.addWindow(9, deviceBlock(3), QPoint(10, 10));
+    const QString remembered = p.file("remembered.qvt");
+    full.fill();
+    if (saveAs) {
+        p.main().WorkspaceFileName = remembered;
+        p.chooser.saveAnswers << name;
+        p.main().saveWorkspaceAs();
+    } else {
+        p.main().saveWorkspace();
+    }
+    QTRY_COMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + noSpaceReason() + ".");
+    QCOMPARE(readFileBytes(name), old);
+    QCOMPARE(full.files(), QStringList{"ws.qvt"});
+    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("windowsBefore");
+    const QByteArray passwd = readFileBytes(QStringLiteral("/etc/passwd"));
+    QVERIFY(passwd.contains("root:"));
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator random(24);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("a copy of /etc/passwd") << passwd << 0;
+    QTest::newRow("a copy of /etc/passwd, after the removal of two windows") << passwd << 2;
+    QTest::newRow("64 KiB of random bytes") << noise << 0;
+    QTest::newRow("a workspace with a NUL byte")
+        << literalBytes("[General]\r\nControllers Count=1\r\n[Controller0]\r\nGas Name=N\0\r\n")
+        << 0;
+    QTest::newRow("sections of no workspace")
+        << QByteArray("[Other]\r\nProject Version=2\r\n[ControllerA]\r\nModbus Address=3\r\n") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+}
+
+// Refused before anything is taken from it: no window, the main window and
+// the link as they were, and the file is not remembered, so a Save
+// afterwards asks for a file name and never writes into it.
+void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, windowsBefore);
+    Program p;
+    for (int i = 0; i < windowsBefore; ++i)
+        p.addWindow(uint8_t(i + 1), deviceBlock(i), QPoint(0, 0));
+    p.main().setGeometry(10, 20, 700, 500);
+    const QRect frame = p.main().frameGeometry();
+    const QString name = p.file("not-a-workspace.qvt");
+    writeFileBytes(name, content);
+    if (windowsBefore > 0)
+        p.prompts.answers << true; // the removal question
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+
+    QTRY_COMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].text, "Unable to read " + name + ": it holds no workspace.");
+    QVERIFY(p.list().isEmpty());
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QCOMPARE(p.main().frameGeometry(), frame);
+    QVERIFY(p.main().link().connected());
+    QCOMPARE(p.main().link().portName(), p.sim.portPath());
+
+    p.main().saveWorkspace(); // cancelled
+    QCOMPARE(p.chooser.asked.last(), "save:Save As:" + Filter + ":qvt");
+    QCOMPARE(readFileBytes(name), content);
 }
 
 void TestWorkspaceFileCommands::readOnlyFileLoads() {
