@@ -2,6 +2,7 @@
 // missing page or an unreachable home page shows no box, and the About box
 // says what the program is and opens the home page in the default browser.
 #include "common/hang_guard.h"
+#include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/process_memory.h"
 #include "common/scripted_prompts.h"
@@ -10,16 +11,21 @@
 #include "dialogs/help_browser.h"
 #include "dialogs/help_links.h"
 #include "dialogs/help_window.h"
+#include "main/main_window.h"
+#include "main/program_windows.h"
 #include "support/program_folder.h"
 
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <functional>
@@ -338,6 +344,40 @@ private slots:
         about.show();
         QTest::keyClick(&about, Qt::Key_Escape);
         QVERIFY(!about.isVisible());
+    }
+
+    // The program's own help page, as built, names every menu of the main
+    // window and every command in them, and the programs beside it.
+    void usingProgramNamesEveryMenuCommand() {
+        QFile archive(QStringLiteral(KESTRAVO_PROGRAM_DIR "/help/index.mht"));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const QString packed = QString::fromUtf8(archive.readAll());
+        const qsizetype start = packed.indexOf(QStringLiteral("<!DOCTYPE"));
+        const qsizetype end = packed.lastIndexOf(QStringLiteral("</html>"));
+        QVERIFY(start >= 0 && end > start);
+        QTextDocument page;
+        page.setHtml(packed.mid(start, end - start));
+        const QString text = page.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')).simplified();
+
+        QTemporaryDir folder;
+        MemorySettings settings;
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n");
+        ProgramWindows windows;
+        const std::unique_ptr<MainWindow> main = createProgramWindows(windows);
+        QStringList named;
+        for (QAction* menu : main->menuBar()->actions()) {
+            named << menu->text().remove(QLatin1Char('&'));
+            for (QAction* item : menu->menu()->actions())
+                if (!item->isSeparator())
+                    named << item->text().remove(QLatin1Char('&'));
+        }
+        QVERIFY(named.contains(QStringLiteral("View")));
+        named << QStringLiteral("kestravo-cli") << QStringLiteral("kestravo-sim");
+        QStringList missing;
+        for (const QString& name : named)
+            if (!text.contains(name))
+                missing << name;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void aboutLinkOpensTheHomePageInTheBrowser() {
