@@ -1,13 +1,22 @@
 // The About box: it says what the program is and opens the maker's home
-// page in the default browser. (The help window is the help viewer's:
+// page in the default browser; the program's own help page names every menu
+// command. (The help window is the help viewer's:
 // tests/dialogs/test_help_window.cpp and test_help_viewer.cpp.)
+#include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "dialogs/about_dialog.h"
+#include "main/main_window.h"
+#include "main/program_windows.h"
+#include "support/program_folder.h"
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -40,6 +49,40 @@ private slots:
         about.show();
         QTest::keyClick(&about, Qt::Key_Escape);
         QVERIFY(!about.isVisible());
+    }
+
+    // The program's own help page, as built, names every menu of the main
+    // window and every command in them, and the programs beside it.
+    void usingProgramNamesEveryMenuCommand() {
+        QFile archive(QStringLiteral(KESTRAVO_PROGRAM_DIR "/help/index.mht"));
+        QVERIFY(archive.open(QIODevice::ReadOnly));
+        const QString packed = QString::fromUtf8(archive.readAll());
+        const qsizetype start = packed.indexOf(QStringLiteral("<!DOCTYPE"));
+        const qsizetype end = packed.lastIndexOf(QStringLiteral("</html>"));
+        QVERIFY(start >= 0 && end > start);
+        QTextDocument page;
+        page.setHtml(packed.mid(start, end - start));
+        const QString text = page.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')).simplified();
+
+        QTemporaryDir folder;
+        MemorySettings settings;
+        prepareProgramFolder(folder.path(), settings, "\"N2\" \"1\"\r\n");
+        ProgramWindows windows;
+        const std::unique_ptr<MainWindow> main = createProgramWindows(windows);
+        QStringList named;
+        for (QAction* menu : main->menuBar()->actions()) {
+            named << menu->text().remove(QLatin1Char('&'));
+            for (QAction* item : menu->menu()->actions())
+                if (!item->isSeparator())
+                    named << item->text().remove(QLatin1Char('&'));
+        }
+        QVERIFY(named.contains(QStringLiteral("View")));
+        named << QStringLiteral("kestravo-cli") << QStringLiteral("kestravo-sim");
+        QStringList missing;
+        for (const QString& name : named)
+            if (!text.contains(name))
+                missing << name;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void aboutLinkOpensTheHomePageInTheBrowser() {
