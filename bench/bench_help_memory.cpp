@@ -1,29 +1,28 @@
-// The memory the help window's web engine takes and gives back: the resident
-// set of this process and of the web engine's helper processes before the
-// help window is first opened, after each opening (a help page shown) and
-// after each closing, over several cycles.
+// The memory the help window costs the program: the resident set of this
+// process, which drives the help viewer as the program does, before the
+// help window is first opened and after each closing, over several cycles,
+// beside the viewer's own processes while the window is open; and whether
+// any process of the viewer is left once the window has closed.
 //
 //   bench_help_memory [CYCLES]     (default 3; uses $DISPLAY when set, else offscreen)
 //
-// The resident sets of the processes are added as each reports it, so pages
-// they share count once per process; the proportional total divides each
-// shared page among its processes.
+// Target: after each closing the program within 5 MiB of its figure before
+// the first opening, and no process of the viewer left.
 #include "common/process_memory.h"
-#include "dialogs/help_browser.h"
-#include "dialogs/help_window.h"
+#include "dialogs/help_viewer.h"
 #include "support/program_folder.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Lets the event loop run for a while: the engine frees memory and ends its
-// processes in the background.
+// Lets the event loop run for a while: memory is given back and processes
+// end in the background.
 void settle(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -31,41 +30,8 @@ void settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-struct Figures {
-    qint64 programKiB = 0;
-    qint64 helperKiB = 0;
-    int working = 0;
-};
-
-Figures report(const QByteArray& stage) {
-    const qint64 own = residentKiB();
-    qint64 helpers = 0;
-    qint64 proportional = proportionalKiB();
-    int working = 0;
-    const QList<ChildProcess> children = childProcesses();
-    for (const ChildProcess& child : children) {
-        helpers += child.residentKiB;
-        proportional += proportionalKiB(child.pid);
-        working += child.threads > 1 ? 1 : 0;
-    }
-    std::printf("%-9s RSS: program %6.1f MiB, %d helpers (%d working) %6.1f MiB, "
-                "total %6.1f MiB; PSS total %6.1f MiB\n",
-                stage.constData(), own / 1024.0, int(children.size()), working, helpers / 1024.0,
-                (own + helpers) / 1024.0, proportional / 1024.0);
-    std::fflush(stdout);
-    return {own, helpers, working};
-}
-
-// Waits until the help window has finished a page with a title (at most 60 s).
-bool waitForPage(HelpWindow& help, QSignalSpy& finished) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000) {
-        if (!finished.isEmpty() && help.Browser() && !help.Browser()->title().isEmpty())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return false;
+double mib(qint64 kib) {
+    return kib / 1024.0;
 }
 
 } // namespace
@@ -73,45 +39,60 @@ bool waitForPage(HelpWindow& help, QSignalSpy& finished) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("KESTRAVO_HELP_BROWSER"))
-        qputenv("KESTRAVO_HELP_BROWSER", KESTRAVO_HELP_BROWSER_MODULE);
+    if (qEnvironmentVariableIsEmpty("KESTRAVO_HELP_VIEWER"))
+        qputenv("KESTRAVO_HELP_VIEWER", KESTRAVO_HELP_VIEWER_PATH);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+    const QUrl index = QUrl::fromLocalFile(QStringLiteral(KESTRAVO_PROGRAM_DIR "/help/index.mht"));
 
-    HelpWindow help;
+    HelpViewer viewer;
     settle(2000);
-    const Figures before = report("before");
-    Figures closed;
-    int workingAfterClosing = 0;
+    const qint64 before = residentKiB();
+    std::printf("before:   program RSS %6.1f MiB\n", mib(before));
+    qint64 furthest = 0;
+    int left = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        QSignalSpy finished(&help, &HelpWindow::pageFinished);
-        help.show();
-        // The first opening shows no page until one is asked for; later ones
-        // show the page shown last by themselves (at once where the browser
-        // was kept).
+        QSignalSpy finished(&viewer, &HelpViewer::pageFinished);
+        // The first opening is given its page, as the operator picks one;
+        // later ones come back at it by themselves.
         if (cycle == 1)
-            help.findChild<QAction*>(QStringLiteral("UsingProgram1"))->trigger();
-        const bool kept = cycle > 1 && help.Browser() && !help.Browser()->title().isEmpty();
-        if (!kept && !waitForPage(help, finished)) {
+            viewer.showPage(index);
+        else
+            viewer.showWindow();
+        if (!finished.wait(60000) || !finished.constLast().at(0).toBool()) {
             std::fprintf(stderr, "bench_help_memory: no help page shown in cycle %d\n", cycle);
             return 1;
         }
         settle(3000);
-        report("open " + QByteArray::number(cycle));
-        help.findChild<QAction*>(QStringLiteral("Close1"))->trigger();
-        settle(5000);
-        closed = report("closed " + QByteArray::number(cycle));
-        workingAfterClosing += closed.working;
+        QList<qint64> processes{viewer.processId()};
+        qint64 viewerKiB = residentKiB(viewer.processId());
+        for (const ChildProcess& child : childProcesses(viewer.processId())) {
+            processes << child.pid;
+            viewerKiB += child.residentKiB;
+        }
+        std::printf("open %d:   program RSS %6.1f MiB; viewer: %d processes, RSS %6.1f MiB\n",
+                    cycle, mib(residentKiB()), int(processes.size()), mib(viewerKiB));
+
+        QSignalSpy closed(&viewer, &HelpViewer::windowClosed);
+        viewer.closeWindow();
+        if (!closed.wait(30000)) {
+            std::fprintf(stderr, "bench_help_memory: the viewer did not end in cycle %d\n", cycle);
+            return 1;
+        }
+        settle(2000);
+        const qint64 after = residentKiB();
+        const int running = int(runningProcesses(processes).size());
+        left += running;
+        furthest = std::max(furthest, std::abs(after - before));
+        std::printf("closed %d: program RSS %6.1f MiB (%+5.1f MiB from before); "
+                    "viewer processes left: %d\n",
+                    cycle, mib(after), mib(after - before), running);
     }
-    std::printf("after each closing: %d working helper processes left (floor 0); "
-                "after the last, %.1f MiB over the figures before the first opening "
-                "(program %.1f, helpers %.1f)\n",
-                workingAfterClosing,
-                (closed.programKiB + closed.helperKiB - before.programKiB - before.helperKiB) /
-                    1024.0,
-                (closed.programKiB - before.programKiB) / 1024.0,
-                (closed.helperKiB - before.helperKiB) / 1024.0);
+    std::printf("program RSS after each closing within %.1f MiB of the %.1f MiB before the "
+                "first opening (target: within 5 MiB): %s; viewer processes left after "
+                "closing: %d (target 0)\n",
+                mib(furthest), mib(before), furthest <= 5 * 1024 ? "within" : "OVER", left);
     return 0;
 }

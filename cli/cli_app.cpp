@@ -3,16 +3,23 @@
 #include "cli/json_line.h"
 #include "device/address_scan.h"
 #include "device/controller_config.h"
+#include "device/display_texts.h"
 #include "device/reference_tables.h"
 #include "device/requests.h"
 #include "link/baud_rates.h"
 #include "link/modbus_link.h"
 #include "link/port_error.h"
+#include "support/clock.h"
 
+#include <QDateTime>
+
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,11 +38,27 @@ public:
     throw UsageError(reason.toStdString());
 }
 
+// Standard output did not take a line (a full disk, a closed pipe): what the
+// command printed is lost, so it ends there.
+class OutputLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the text and flushes it, so a failure shows at once.
+void print(FILE* out, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size()) ||
+        std::fflush(out) != 0)
+        throw OutputLost(std::generic_category().message(errno));
+}
+
 struct Options {
     QString port;
     QString baud = BaudRates::text(BaudRates::StartIndex);
     bool json = false;
     bool help = false;
+    bool version = false;
     bool silenceFraming = false;
     double interval = 1.5;
     long count = 0;    // 0: until interrupted
@@ -74,6 +97,8 @@ Options parse(const QStringList& arguments) {
         };
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             o.help = true;
+        } else if (arg == QLatin1String("--version")) {
+            o.version = true;
         } else if (arg == QLatin1String("--json")) {
             o.json = true;
         } else if (arg == QLatin1String("--silence-framing")) {
@@ -86,7 +111,8 @@ Options parse(const QStringList& arguments) {
             const QString text = value("--interval");
             bool ok = false;
             o.interval = text.toDouble(&ok);
-            if (!ok || o.interval < 0 || o.interval > 86400)
+            // Written so that NaN, which compares false both ways, is refused.
+            if (!ok || !(o.interval >= 0 && o.interval <= 86400))
                 usage(QStringLiteral("bad interval '%1' (0 to 86400 seconds)").arg(text));
         } else if (is("--timeout")) {
             o.timeoutMs = int(integer(value("--timeout"), 10, 10000, QStringLiteral("timeout")));
@@ -101,7 +127,24 @@ Options parse(const QStringList& arguments) {
     return o;
 }
 
-// Where results go: one line each, JSON or text.
+// Why a request failed, with the controller's exception code when it sent
+// an exception reply.
+struct Failure {
+    QString reason;
+    std::optional<uint8_t> exceptionCode{};
+};
+
+// The failure of the request just made on the link; `during` goes in front
+// of the reason ("reading: ").
+Failure failureOf(const ModbusLink& link, RequestOutcome outcome, const QString& during = {}) {
+    if (outcome != RequestOutcome::Exception)
+        return {during + requestOutcomeText(outcome)};
+    const uint8_t code = exceptionCode(link);
+    return {during + exceptionReplyText(code), code};
+}
+
+// Where results go: one line each, JSON or text. A line standard output does
+// not take throws OutputLost.
 struct Output {
     FILE* out;
     FILE* err;
@@ -109,27 +152,31 @@ struct Output {
     bool failed = false;
     bool portLost = false; // the port vanished during a poll
 
-    void line(const QString& text) const {
-        std::fputs(qPrintable(text + '\n'), out);
-        std::fflush(out);
-    }
+    void line(const QString& text) const { print(out, text + '\n'); }
 
     void result(const JsonLine& object, const QString& text) const {
         line(json ? object.text() : text);
     }
 
-    // A failed transaction: the JSON object (address, ok, error) or nothing on
-    // stdout, and the reason on stderr.
-    void failure(const QString& command, uint8_t address, const QString& reason) {
+    // A failed transaction: the reason on stderr, and the JSON object
+    // (address, ok, error and, for an exception reply, exception_code) or
+    // nothing on stdout.
+    void failure(const QString& command, uint8_t address, const Failure& failure) {
+        note(command, address, failure);
+        if (json) {
+            JsonLine object;
+            object.add("address", int(address)).add("ok", false).add("error", failure.reason);
+            if (failure.exceptionCode)
+                object.add("exception_code", int(*failure.exceptionCode));
+            line(object.text());
+        }
+    }
+
+    // A failed transaction told on stderr only.
+    void note(const QString& command, uint8_t address, const Failure& failure) {
         failed = true;
-        if (json)
-            line(JsonLine()
-                     .add("address", int(address))
-                     .add("ok", false)
-                     .add("error", reason)
-                     .text());
         std::fprintf(err, "kestravo-cli: %s %d: %s\n", qPrintable(command), address,
-                     qPrintable(reason));
+                     qPrintable(failure.reason));
         std::fflush(err);
     }
 
@@ -147,10 +194,12 @@ QString percentText(double value, int decimals) {
 
 struct Identified {
     QString outcome;
-    QString line; // the search dialog's wording; empty when nothing usable came
-    bool addable = false;
+    QString line;          // the search dialog's wording; empty when nothing usable came
     bool answered = false; // a model or an unknown device
-    QString error{};       // no valid reply: what the reply check found
+    // Why no identification came (empty when one came): what the reply
+    // check found, or what a receive error's reply was.
+    Failure failure{};
+    bool checkFailed = false; // no valid reply
 };
 
 // No valid reply. The search dialog lists none of these; the scan lists each
@@ -159,26 +208,44 @@ struct Identified {
 Identified describeFailure(RequestOutcome failure, const QString& at) {
     const QString reason = requestOutcomeText(failure);
     if (failure == RequestOutcome::NoReply)
-        return {reason, QString(), false, false, reason};
-    return {reason, "No valid reply at address:" + at + " (" + reason + ")", false, false, reason};
+        return {reason, QString(), false, {reason}, true};
+    return {reason, "No valid reply at address:" + at + " (" + reason + ")", false, {reason}, true};
 }
 
-// The search's own line for every outcome it lists (address_scan.h).
-Identified describe(const IdentifyResult& r, uint8_t address) {
-    const AddressScanResult listed = scanResultFor(r, address);
-    const bool addable = listed.addableAddress != 0;
+// The search's own line for every outcome it lists (address_scan.h), right
+// after the identification on the link.
+Identified describe(const ModbusLink& link, const IdentifyResult& r, uint8_t address) {
+    const QString line = scanResultFor(r, address).line;
     switch (r.outcome) {
     case IdentifyResult::ModelQVT1TRZb:
-        return {"QVT1TRZb", listed.line, addable, true};
+        return {"QVT1TRZb", line, true};
     case IdentifyResult::ModelQVT1TRZc2:
-        return {"QVT1TRZc2", listed.line, addable, true};
+        return {"QVT1TRZc2", line, true};
     case IdentifyResult::UnknownDevice:
-        return {"unknown", listed.line, addable, true};
+        return {"unknown", line, true};
     case IdentifyResult::ShortReply:
-        return {"receive error", listed.line, addable, false};
+        return {"receive error", line, false, failureOf(link, r.failure)};
     default:
         return describeFailure(r.failure, QString::number(address));
     }
+}
+
+// What the identification tells beside its line: the model ("QVT1TRZb",
+// "QVT1TRZc2", "unknown"), the serial number and why there is none, each
+// null where it does not apply.
+void addIdentification(JsonLine& json, const Identified& id, const IdentifyResult& r) {
+    if (id.answered)
+        json.add("model", id.outcome)
+            .add("serial", int(r.SerialNumber))
+            .add("serial_text", serialNumberText(r.SerialNumber))
+            .addNull("reason");
+    else
+        json.addNull("model")
+            .addNull("serial")
+            .addNull("serial_text")
+            .add("reason", id.failure.reason);
+    if (id.failure.exceptionCode)
+        json.add("exception_code", int(*id.failure.exceptionCode));
 }
 
 // The result of a scan that listed no address: the range it probed.
@@ -197,14 +264,15 @@ void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeou
     for (int a = first; a <= last && !stopRequested; ++a) {
         probed = a;
         const AddressScanResult found = scanAddress(link, uint8_t(a));
-        const Identified id = describe(found.identification, uint8_t(a));
+        const Identified id = describe(link, found.identification, uint8_t(a));
         if (id.line.isEmpty())
             continue;
         ++listed;
         JsonLine json;
         json.add("address", a).add("line", id.line).add("addable", found.addableAddress != 0);
-        if (!id.error.isEmpty())
-            json.add("error", id.error);
+        addIdentification(json, id, found.identification);
+        if (id.checkFailed)
+            json.add("error", id.failure.reason);
         out.result(json, id.line);
     }
     if (listed == 0 && probed > 0)
@@ -213,25 +281,36 @@ void scan(ModbusLink& link, Output& out, uint8_t first, uint8_t last, int timeou
 
 void identify(ModbusLink& link, Output& out, uint8_t a) {
     const IdentifyResult r = identifyController(link, a);
-    const Identified id = describe(r, a);
+    const Identified id = describe(link, r, a);
     JsonLine json;
     json.add("address", int(a)).add("outcome", id.outcome);
     if (id.answered) {
         json.add("model_code", int(r.Identity.ModelCode))
             .add("serial", int(r.SerialNumber))
             .add("serial_text", serialNumberText(r.SerialNumber))
-            .add("running", r.Identity.Running);
+            .add("running", r.Identity.Running)
+            .addNull("reason");
         out.result(json,
                    QStringLiteral("%1 (model code %2, %3)")
                        .arg(id.line, QString::number(r.Identity.ModelCode),
                             r.Identity.Running ? QStringLiteral("RUN") : QStringLiteral("STOP")));
         return;
     }
-    json.addNull("model_code").addNull("serial").addNull("serial_text").addNull("running");
+    json.addNull("model_code")
+        .addNull("serial")
+        .addNull("serial_text")
+        .addNull("running")
+        .add("reason", id.failure.reason);
+    if (id.failure.exceptionCode)
+        json.add("exception_code", int(*id.failure.exceptionCode));
     out.failed = true;
+    // A failed check's outcome is its reason; a receive error tells its own.
+    const QString reason =
+        id.checkFailed ? id.outcome : id.outcome + QStringLiteral(": ") + id.failure.reason;
+    std::fprintf(out.err, "kestravo-cli: identify %d: %s\n", a, qPrintable(reason));
+    std::fflush(out.err);
     if (out.json)
         out.line(json.text());
-    std::fprintf(out.err, "kestravo-cli: identify %d: %s\n", a, qPrintable(id.outcome));
 }
 
 // ---- configuration ------------------------------------------------------------
@@ -396,20 +475,104 @@ uint8_t onlyAddress(const QString& command, const QStringList& args, int extra =
     return address(args[0]);
 }
 
-void readingsLine(Output& out, uint8_t a, const ControllerReadings& r) {
-    out.result(JsonLine()
-                   .add("address", int(a))
-                   .add("measured_value", int(r.MeasuredValue))
-                   .add("totalizer", r.Totalizer)
-                   .add("external_input", int(r.ExternalInput)),
-               QStringLiteral("%1: measured_value %2 (%3), totalizer %4, external_input %5 (%6)")
-                   .arg(a)
-                   .arg(r.MeasuredValue)
-                   .arg(percentText(r.MeasuredValue * 0.01, 2))
-                   .arg(JsonLine::number(r.Totalizer))
-                   .arg(r.ExternalInput)
-                   .arg(percentText(r.ExternalInput * 0.01, 2)));
+// A value on the measured value's scale (hundredths of a percent of full
+// scale) in the engineering unit of the configuration's range; nothing for a
+// range outside the table.
+std::optional<double> engineeringValue(int16_t counts, const ControllerConfig& config) {
+    return scaledValue(counts * 0.1, UnitsEngineering, ValueScale::of(config));
 }
+
+// One controller's readings, taken at `msecs`: the raw counts and, when its
+// configuration is known, the values in the engineering unit of its range
+// (normal units on flow ranges, as the program starts).
+void readingsLine(Output& out, uint8_t a, const ControllerReadings& r, qint64 msecs,
+                  const ControllerConfig* config) {
+    const QString time = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs);
+    const bool scaled = config && engineeringValue(0, *config);
+    if (out.json) {
+        JsonLine json;
+        json.add("time", time).add("address", int(a)).add("measured_value", int(r.MeasuredValue));
+        const auto addScaled = [&](const char* key, int16_t counts) {
+            if (scaled)
+                json.add(key, float(*engineeringValue(counts, *config)));
+            else
+                json.addNull(key);
+        };
+        const auto addUnit = [&](const char* key, const QString& unit) {
+            if (scaled)
+                json.add(key, unit);
+            else
+                json.addNull(key);
+        };
+        addScaled("measured_value_eng", r.MeasuredValue);
+        addUnit("unit", scaled ? unitText(UnitsEngineering, *config) : QString());
+        json.add("totalizer", r.Totalizer);
+        addUnit("totalizer_unit", scaled ? totalUnitText(UnitsEngineering, *config) : QString());
+        json.add("external_input", int(r.ExternalInput));
+        addScaled("external_input_eng", r.ExternalInput);
+        if (config)
+            json.add("range", rangeName(config->RangeIndex()));
+        else
+            json.addNull("range");
+        return out.line(json.text());
+    }
+
+    // "2498 (24.98 %, 0.250 NL/min)"
+    const auto countsText = [&](int16_t counts) {
+        QString text =
+            QString::number(counts) + QStringLiteral(" (") + percentText(counts * 0.01, 2);
+        if (scaled)
+            text += QStringLiteral(", ") +
+                    valueText(counts * 0.1, UnitsEngineering, *config)->trimmed() + ' ' +
+                    unitText(UnitsEngineering, *config);
+        return text + ')';
+    };
+    QString text = time + ' ' + QString::number(a) + QStringLiteral(": measured_value ") +
+                   countsText(r.MeasuredValue) + QStringLiteral(", totalizer ") +
+                   JsonLine::number(r.Totalizer);
+    if (scaled)
+        text += ' ' + totalUnitText(UnitsEngineering, *config);
+    out.line(text + QStringLiteral(", external_input ") + countsText(r.ExternalInput));
+}
+
+// Reads controllers' readings and, for the engineering units, their
+// configuration: once for each controller, and again after it failed to
+// answer (it may have been restarted, or replaced by one of another range).
+class ReadingsReader {
+public:
+    // One readings transaction of address a and its line, or the failure.
+    // Port errors (PortError) are not caught here.
+    void read(ModbusLink& link, Output& out, const QString& command, uint8_t a) {
+        ControllerReadings readings;
+        const RequestOutcome r = readReadings(link, a, readings);
+        const qint64 time = currentClock().msecsSinceEpoch();
+        if (r != RequestOutcome::Done) {
+            m_configs.erase(a);
+            return out.failure(command, a, failureOf(link, r));
+        }
+        auto known = m_configs.find(a);
+        std::optional<Failure> configFailure;
+        if (known == m_configs.end()) {
+            ControllerConfig config;
+            const RequestOutcome c = readConfiguration(link, a, config);
+            if (c == RequestOutcome::Done)
+                known = m_configs.emplace(a, config).first;
+            else
+                configFailure =
+                    failureOf(link, c, QStringLiteral("reading the configuration for the units: "));
+        }
+        readingsLine(out, a, readings, time, known == m_configs.end() ? nullptr : &known->second);
+        // The readings stand, without their engineering units.
+        if (configFailure)
+            out.note(command, a, *configFailure);
+    }
+
+    // The port was lost: what comes back under its name may be another line.
+    void forget() { m_configs.clear(); }
+
+private:
+    std::map<uint8_t, ControllerConfig> m_configs;
+};
 
 bool sleepInterruptibly(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -501,7 +664,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
             ControllerConfig c;
             const RequestOutcome r = readConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r));
             printConfig(out, a, c);
         };
     }
@@ -516,23 +679,19 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
             ControllerConfig c;
             RequestOutcome r = readConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, QStringLiteral("reading: ") + requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r, QStringLiteral("reading: ")));
             for (const auto& change : changes)
                 change(c);
             r = writeConfiguration(link, a, c);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, QStringLiteral("writing: ") + requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r, QStringLiteral("writing: ")));
             out.done(a, QStringLiteral("configuration written"));
         };
     }
     if (command == QLatin1String("readings")) {
         const uint8_t a = onlyAddress(command, args);
         return [a, command](ModbusLink& link, Output& out) {
-            ControllerReadings readings;
-            const RequestOutcome r = readReadings(link, a, readings);
-            if (r != RequestOutcome::Done)
-                return out.failure(command, a, requestOutcomeText(r));
-            readingsLine(out, a, readings);
+            ReadingsReader().read(link, out, command, a);
         };
     }
     if (command == QLatin1String("setpoint")) {
@@ -541,7 +700,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
         return [a, counts, command](ModbusLink& link, Output& out) {
             const RequestOutcome r = writeSetpoint(link, a, counts);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r));
             out.done(a, QStringLiteral("setpoint %1").arg(percentText(counts * 0.1, 1)));
         };
     }
@@ -551,7 +710,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
         return [a, run, command](ModbusLink& link, Output& out) {
             const RequestOutcome r = sendRunStop(link, a, run);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r));
             out.done(a, run ? QStringLiteral("RUN") : QStringLiteral("STOP"));
         };
     }
@@ -563,7 +722,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
                 bool paused = false;
                 const RequestOutcome r = readTotalizerState(link, a, paused);
                 if (r != RequestOutcome::Done)
-                    return out.failure(command, a, requestOutcomeText(r));
+                    return out.failure(command, a, failureOf(link, r));
                 out.result(
                     JsonLine().add("address", int(a)).add("paused", paused),
                     QStringLiteral("%1: totalizer %2").arg(a).arg(paused ? "paused" : "counting"));
@@ -582,7 +741,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
         return [a, sub, what, command](ModbusLink& link, Output& out) {
             const RequestOutcome r = sendTotalizerCommand(link, a, sub);
             if (r != RequestOutcome::Done)
-                return out.failure(command, a, requestOutcomeText(r));
+                return out.failure(command, a, failureOf(link, r));
             out.done(a, QStringLiteral("totalizer ") + what);
         };
     }
@@ -596,6 +755,7 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
         const long count = o.count;
         return [addresses, interval, count, command](ModbusLink& link, Output& out) {
             PolledPort port(link, out);
+            ReadingsReader reader;
             for (long round = 0; count == 0 || round < count; ++round) {
                 if (round > 0 && !port.pause(interval))
                     break;
@@ -603,18 +763,13 @@ std::function<void(ModbusLink&, Output&)> prepare(const Options& o) {
                 for (const uint8_t a : addresses) {
                     if (stopRequested || !link.connected())
                         break;
-                    ControllerReadings readings;
-                    RequestOutcome r;
                     try {
-                        r = readReadings(link, a, readings);
+                        reader.read(link, out, command, a);
                     } catch (const PortError& error) {
+                        reader.forget();
                         port.lost(error);
                         break;
                     }
-                    if (r != RequestOutcome::Done)
-                        out.failure(command, a, requestOutcomeText(r));
-                    else
-                        readingsLine(out, a, readings);
                 }
             }
         };
@@ -630,8 +785,8 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
     int baudIndex = BaudRates::FallbackIndex;
     try {
         options = parse(arguments);
-        if (options.help) {
-            std::fputs(qPrintable(helpText()), out);
+        if (options.help || options.version) {
+            print(out, options.help ? helpText() : versionText());
             return Success;
         }
         if (options.port.isEmpty())
@@ -644,6 +799,9 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
     } catch (const UsageError& e) {
         std::fprintf(err, "kestravo-cli: %s\n", e.what());
         return UsageOrPortError;
+    } catch (const OutputLost& e) {
+        std::fprintf(err, "kestravo-cli: standard output: %s\n", e.what());
+        return OutputFailed;
     }
 
     Output output{out, err, options.json};
@@ -663,6 +821,10 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
     } catch (const PortError& e) {
         std::fprintf(err, "kestravo-cli: port %s: %s\n", qPrintable(options.port), e.what());
         return UsageOrPortError;
+    } catch (const OutputLost& e) {
+        // What was printed is lost: the command ends here, whatever it did.
+        std::fprintf(err, "kestravo-cli: standard output: %s\n", e.what());
+        return OutputFailed;
     }
     if (output.portLost)
         return UsageOrPortError;
@@ -671,9 +833,14 @@ int run(const QStringList& arguments, FILE* out, FILE* err) {
 
 } // namespace Cli
 
+QString Cli::versionText() {
+    return QStringLiteral("kestravo-cli %1 (KESTRAVO Monitor)\n")
+        .arg(QStringLiteral(KESTRAVO_VERSION));
+}
+
 QString Cli::helpText() {
     return QStringLiteral(
-        R"(Usage: kestravo-cli --port NAME [--baud TEXT] [--json] COMMAND [ARGS...]
+        R"HELP(Usage: kestravo-cli --port NAME [--baud TEXT] [--json] COMMAND [ARGS...]
 
 The command-line master for KESTRAVO gas flow and pressure controllers on one
 RS-485 line (Modbus RTU, the controllers' own CRC order). It uses the same
@@ -694,9 +861,10 @@ Options:
                   adapter that needs it; by default a reply ends as soon as
                   it is a whole frame of the length its request implies with
                   a good CRC (about 20 ms less per transaction)
-  --interval S    poll: seconds between rounds (default 1.5)
+  --interval S    poll: seconds between rounds, 0 to 86400 (default 1.5)
   --count N       poll: number of rounds (default: until Ctrl+C)
   -h, --help      this text
+  --version       the program's version
 
 Commands (ADDR is a Modbus address, 1 to 247):
   scan [FIRST [LAST]]      identify every address from FIRST to LAST (default
@@ -729,7 +897,10 @@ Commands (ADDR is a Modbus address, 1 to 247):
                                sequence editor numbers them): KIND 0 switch,
                                1 linear ramp; VALUE 0-1000; PERIOD 1-65535 s
   readings ADDR            measured value and external input (hundredths of a
-                           percent) and the totalizer (the range's total unit)
+                           percent, and in the range's unit) and the totalizer
+                           (the range's total unit), with the time (UTC); the
+                           range comes from the configuration block, read
+                           with the first readings
   setpoint ADDR COUNTS     writes the setpoint alone, 0-1000 (500 = 50.0 %)
   run ADDR, stop ADDR      starts or stops regulation
   totalizer ADDR state|pause|run|restart
@@ -741,35 +912,58 @@ Commands (ADDR is a Modbus address, 1 to 247):
                            reported once and tried again every second; the
                            poll goes on when it is back, says so, and in the
                            end exits with 2. Rounds while it is gone pass
-                           without readings and count towards N.
+                           without readings and count towards N. Each
+                           controller's configuration block is read with its
+                           first readings, and again after it failed to
+                           answer or the port was lost, for the units.
 
 Output with --json, one object per line:
-  scan          {"address","line","addable"}, and "error" (what the reply
-                 check found) on a "No valid reply" line; a scan that lists
-                 nothing gives {"first","last","found":0} with the range
+  scan          {"address","line","addable","model","serial","serial_text",
+                 "reason"}: model "QVT1TRZb", "QVT1TRZc2" or "unknown" and
+                 the serial number, or null with reason saying why not (the
+                 reply of a "Receive Error" line: "exception reply 4 (slave
+                 device failure)", "reply of the wrong length"; what the
+                 reply check found on a "No valid reply" line, also given as
+                 "error"); "exception_code" with an exception reply. A scan
+                 that lists nothing gives {"first","last","found":0} with
+                 the range
   identify      {"address","outcome","model_code","serial","serial_text",
-                 "running"}; outcome is "QVT1TRZb", "QVT1TRZc2", "unknown",
-                 "receive error" or, with the rest null, why no valid reply
-                 came: "no reply", "bad frame or CRC" (a bad CRC, the
-                 standard CRC order, a cut reply), "bad slave address" (0 or
-                 above 247), "reply from another slave", "reply to another
-                 function" or "send failed"
+                 "running","reason"}; outcome is "QVT1TRZb", "QVT1TRZc2",
+                 "unknown", "receive error" or, with the rest null, why no
+                 valid reply came: "no reply", "bad frame or CRC" (a bad
+                 CRC, the standard CRC order, a cut reply), "bad slave
+                 address" (0 or above 247), "reply from another slave",
+                 "reply to another function" or "send failed"; reason is
+                 null or why there is no identification, "exception_code"
+                 comes with an exception reply
   read-config   {"address","setpoint","operation_mode","gas_name",
                  "conversion_factor","rise_time","range_index",
                  "output_standard","totalizer_enabled","initial_calibration",
                  "restore_last_state","beep_enabled","gas_index",
                  "display_units","step_count","steps"}; steps lists the first
                  step_count steps as {"kind","value","period"}
-  readings, poll {"address","measured_value","totalizer","external_input"}
+  readings, poll {"time","address","measured_value","measured_value_eng",
+                 "unit","totalizer","totalizer_unit","external_input",
+                 "external_input_eng","range"}: time in ISO 8601, UTC, to the
+                 millisecond ("2024-05-06T07:08:09.123Z"); measured_value and
+                 external_input in hundredths of a percent of full scale,
+                 the _eng values in unit (the range's engineering unit:
+                 NmL/min, NL/min, kPa, ...), the totalizer in totalizer_unit;
+                 the units and _eng values are null when the configuration
+                 could not be read (the reason on stderr, exit status 1) or
+                 its range is unknown
   poll's port   {"port","event":"lost","error"} once when it vanishes,
                  {"port","event":"back"} when it is open again
   totalizer state {"address","paused"}
   the others    {"address","ok"}
-  A failed transaction gives {"address","ok":false,"error"}.
+  A failed transaction gives {"address","ok":false,"error"}, and
+  "exception_code" with an exception reply.
 
 Exit status: 0 success; 1 a transaction failed (no reply, bad CRC, an
-exception or a reply from another address); 2 a usage or port error. Every
-failure also writes a one-line reason to standard error.
+exception or a reply from another address), or standard output did not take
+what was printed (a full disk; the command, a poll too, ends there); 2 a
+usage or port error. Every failure also writes a one-line reason to standard
+error.
 
 Examples:
   kestravo-sim --controller 1 --controller 2:c2 &      (prints: ready /dev/pts/N)
@@ -779,5 +973,5 @@ Examples:
       step_count=2 step1=0,250,60 step2=1,1000,120
   kestravo-cli --port /dev/pts/N run 1
   kestravo-cli --port /dev/pts/N --json poll 1 2 --interval 1 --count 5
-)");
+)HELP");
 }

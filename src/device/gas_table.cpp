@@ -3,9 +3,9 @@
 #include "support/app_error.h"
 #include "support/bounded_file.h"
 #include "support/decimal_text.h"
+#include "support/file_read_error.h"
 #include "support/prompts.h"
-
-#include <QStringDecoder>
+#include "support/text_encoding.h"
 
 #include <optional>
 
@@ -22,10 +22,8 @@ QString gasFileName(const QString& programFolder) {
 
 namespace {
 QString decoded(const QByteArray& content) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(content);
-    if (utf8.hasError())
-        text = QString::fromLatin1(content);
+    const std::optional<QString> utf8 = utf8Text(content);
+    QString text = utf8 ? *utf8 : QString::fromLatin1(content);
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
@@ -93,6 +91,9 @@ void loadGasTable(const QString& programFolder) {
         prompts().message(QStringLiteral("Error !!!"), message);
         return;
     }
+    // UTF-16 text would read as names and factors full of zero bytes.
+    if (const QString reason = utf16TextReason(file.content); !reason.isEmpty())
+        throw FileReadError(fileName, reason);
     const std::vector<GasEntry> entries = readGasEntries(file.content);
     for (size_t n = 0; n < entries.size(); ++n)
         GasTable[n] = entries[n];

@@ -54,6 +54,9 @@ std::vector<GasEntry> readGasEntries(const QByteArray& content);
 //  - A file that is not read (not a regular file, larger than
 //    GasFileMaxBytes, unreadable; support/bounded_file.h): the same message
 //    with the reason on a line of its own after the name.
+//  - UTF-16 text: FileReadError ("Unable to read <file name>: it is UTF-16
+//    (Unicode) text, ..."), as for the INI files, for the general error
+//    handler.
 //  - An error in the text: AppError from readGasEntries, for the general
 //    error handler.
 void loadGasTable(const QString& programFolder);

@@ -87,6 +87,45 @@ QString requestOutcomeText(RequestOutcome outcome) {
     return QStringLiteral("unknown outcome");
 }
 
+uint8_t exceptionCode(const ModbusLink& link) {
+    return link.ReplyBuffer[2];
+}
+
+QString exceptionReplyText(uint8_t code) {
+    const char* name = nullptr;
+    switch (code) {
+    case 1:
+        name = "illegal function";
+        break;
+    case 2:
+        name = "illegal data address";
+        break;
+    case 3:
+        name = "illegal data value";
+        break;
+    case 4:
+        name = "slave device failure";
+        break;
+    case 5:
+        name = "acknowledge";
+        break;
+    case 6:
+        name = "slave device busy";
+        break;
+    case 8:
+        name = "memory parity error";
+        break;
+    case 10:
+        name = "gateway path unavailable";
+        break;
+    case 11:
+        name = "gateway target device failed to respond";
+        break;
+    }
+    const QString text = QStringLiteral("exception reply %1").arg(code);
+    return name ? text + QStringLiteral(" (") + QLatin1String(name) + ')' : text;
+}
+
 RequestOutcome readConfiguration(ModbusLink& link, uint8_t address, ControllerConfig& config) {
     if (!link.connected())
         return RequestOutcome::NotConnected;

@@ -40,6 +40,13 @@ enum class RequestOutcome {
 // A short English text of the outcome, e.g. for the command-line tool.
 QString requestOutcomeText(RequestOutcome outcome);
 
+// The exception code of the last reply (its byte 2): what the controller
+// gave as the reason, right after a request whose outcome was Exception.
+uint8_t exceptionCode(const ModbusLink& link);
+// An exception reply with its code and, for the standard codes, the
+// standard's name: "exception reply 4 (slave device failure)".
+QString exceptionReplyText(uint8_t code);
+
 // Function codes.
 inline constexpr uint8_t FunctionReadHolding = 3;
 inline constexpr uint8_t FunctionReadInput = 4;

@@ -1,6 +1,6 @@
 #include "dialogs/about_dialog.h"
 
-#include "dialogs/help_window.h"
+#include "dialogs/help_pages.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -45,7 +45,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* version = new QLabel(Version, this);
     version->setObjectName(QStringLiteral("Label1"));
 
-    m_link = new QLabel(HelpWindow::HomePage, this);
+    m_link = new QLabel(HelpPages::HomePage, this);
     m_link->setObjectName(QStringLiteral("Label3"));
     QFont linkFont = m_link->font();
     linkFont.setBold(true);
@@ -122,7 +122,7 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void AboutDialog::openHomePage() {
     // A failure to start the browser is not reported.
-    QDesktopServices::openUrl(QUrl(HelpWindow::HomePage));
+    QDesktopServices::openUrl(QUrl(HelpPages::HomePage));
 }
 
 QPixmap AboutDialog::picture(const QSize& size) {

@@ -1,6 +1,7 @@
 #include "files/dump_writer.h"
 
 #include "device/reference_tables.h"
+#include "support/bounded_file_platform.h"
 
 #include <QFile>
 
@@ -13,18 +14,42 @@ bool hasSecondTab(int unitsMode) {
     return unitsMode == UnitsPercent || unitsMode == UnitsVolts;
 }
 
-// Writes bytes with one write call into a file opened at its end. A write
-// that does not take all the bytes is cut back, so the file never ends in
-// part of a line.
-DumpWrite writeWhole(QFile& file, const QByteArray& bytes) {
+// Writes bytes into a file opened at its end. A write that does not take all
+// the bytes is cut back, so the file never ends in part of a line.
+DumpWriteResult writeWhole(QFile& file, const QByteArray& bytes) {
     const qint64 before = file.size();
-    if (file.write(bytes) == bytes.size()) {
-        file.close();
-        return file.error() == QFileDevice::NoError ? DumpWrite::Written : DumpWrite::CannotWrite;
+    // A write the system takes in part is followed by one for the rest,
+    // which fails with the system's reason when the medium is full.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 taken = file.write(bytes.constData() + done, bytes.size() - done);
+        if (taken <= 0)
+            break;
+        done += taken;
     }
-    file.resize(before);
-    file.close();
-    return DumpWrite::CannotWrite;
+    if (done == bytes.size()) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return {};
+    }
+    const QString reason = file.error() == QFileDevice::NoError
+                               ? QStringLiteral("it took only part of the bytes")
+                               : QStringLiteral("it cannot be written: %1").arg(file.errorString());
+    if (file.isOpen()) {
+        file.resize(before);
+        file.close();
+    }
+    return {DumpWrite::CannotWrite, reason};
+}
+
+// Opens the file unbuffered, so that each write() is a write to the system
+// and its result says whether the bytes went in.
+bool openForWriting(QFile& file, bool emptied, DumpWriteResult& failure) {
+    QString reason;
+    if (BoundedFilePlatform::openRegularFileForWriting(file, emptied, reason))
+        return true;
+    failure = {DumpWrite::CannotOpen, reason};
+    return false;
 }
 } // namespace
 
@@ -130,30 +155,36 @@ QByteArray dumpFileText(const QString& text) {
     return latin1.toLatin1();
 }
 
-QString dumpWriteErrorText(DumpWrite outcome, const QString& fileName) {
-    switch (outcome) {
+QString dumpWriteErrorText(const DumpWriteResult& result, const QString& fileName) {
+    QString text;
+    switch (result.outcome) {
     case DumpWrite::Written:
-        break;
+        return {};
     case DumpWrite::CannotOpen:
-        return QStringLiteral("Cannot open file:") + fileName;
+        text = QStringLiteral("Cannot open file:") + fileName;
+        break;
     case DumpWrite::CannotWrite:
-        return QStringLiteral("Unable to write to ") + fileName;
+        text = QStringLiteral("Unable to write to ") + fileName;
+        break;
     }
-    return {};
+    if (!result.reason.isEmpty())
+        text += u'\n' + result.reason.left(1).toUpper() + result.reason.mid(1) + u'.';
+    return text;
 }
 
-// Both open the file unbuffered, so that write() is the one write to the
-// system and its result says whether the bytes went in.
-DumpWrite startDumpFile(const QString& fileName, const QByteArray& header) {
+DumpWriteResult startDumpFile(const QString& fileName, const QByteArray& header) {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return DumpWrite::CannotOpen;
+    DumpWriteResult result;
+    if (!openForWriting(file, true, result))
+        return result;
     return writeWhole(file, header);
 }
 
-DumpWrite appendToDumpFile(const QString& fileName, const QByteArray& line) {
+DumpWriteResult appendToDumpFile(const QString& fileName, const QByteArray& line,
+                                 const QByteArray& header) {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return DumpWrite::CannotOpen;
-    return writeWhole(file, line);
+    DumpWriteResult result;
+    if (!openForWriting(file, false, result))
+        return result;
+    return writeWhole(file, file.size() == 0 ? header + line : line);
 }

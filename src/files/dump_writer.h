@@ -108,17 +108,34 @@ QByteArray dumpFileText(const QString& text);
 // The outcome of writing the file.
 enum class DumpWrite {
     Written,
-    CannotOpen,  // the file could not be created or opened
+    CannotOpen,  // the file could not be created or opened, or is no file
     CannotWrite, // it opened, but the bytes did not all go in
 };
 
+// What became of writing the file and, for a failure, why: a clause that
+// reads after the file's name ("it is a named pipe (FIFO), not a file").
+struct DumpWriteResult {
+    DumpWrite outcome = DumpWrite::Written;
+    QString reason;
+
+    bool written() const { return outcome == DumpWrite::Written; }
+};
+
 // The message box text for a failure: "Cannot open file:<name>" or
-// "Unable to write to <name>"; empty for Written.
-QString dumpWriteErrorText(DumpWrite outcome, const QString& fileName);
+// "Unable to write to <name>", and the reason as a sentence on a line of its
+// own; empty for Written.
+QString dumpWriteErrorText(const DumpWriteResult& result, const QString& fileName);
 
-// Creates fileName (emptying it when it exists) and writes the header. The
-// file is closed again before returning.
-DumpWrite startDumpFile(const QString& fileName, const QByteArray& header);
+// Only a regular file is written, or a new one: a named pipe, a device, a
+// folder or a socket in its place is refused as a file that cannot be
+// opened, and the opening never waits (a named pipe's would wait for a
+// reader). The file is closed again before returning.
 
-// Opens fileName for appending, adds line and closes it again.
-DumpWrite appendToDumpFile(const QString& fileName, const QByteArray& line);
+// Creates fileName (emptying it when it exists) and writes the header.
+DumpWriteResult startDumpFile(const QString& fileName, const QByteArray& header);
+
+// Opens fileName for appending and adds line. A file that is not there any
+// more (deleted while dumping) is created again, and a file that is empty
+// gets the header before the line.
+DumpWriteResult appendToDumpFile(const QString& fileName, const QByteArray& line,
+                                 const QByteArray& header);

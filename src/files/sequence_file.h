@@ -67,8 +67,8 @@ SequenceLoadReport readSequence(const IniFile& file, ControllerConfig& block);
 // Raises FileReadError ("Unable to read <file name>: <reason>") when the file
 // there is refused as an INI file (support/ini_file.h: a folder, a named
 // pipe, a device, UTF-16 text, larger than an INI file can be), and
-// FileWriteError ("Unable to write to <file name>") when the file cannot be
-// written; either way the old file stays exactly as it was.
+// FileWriteError ("Unable to write to <file name>: <reason>") when the file
+// cannot be written; either way the old file stays exactly as it was.
 void saveSequenceFile(const QString& fileName, const ControllerConfig& block);
 
 // A missing file reads as a file without keys: no steps. Raises

@@ -43,6 +43,24 @@ QString controllerSection(int i) {
     return QStringLiteral("Controller%1").arg(i);
 }
 
+// Whether name is a controller's section: "Controller" and a number.
+bool isControllerSection(const QString& name) {
+    static const QString Prefix = QStringLiteral("Controller");
+    if (name.size() <= Prefix.size() || !name.startsWith(Prefix, Qt::CaseInsensitive))
+        return false;
+    return std::all_of(name.cbegin() + Prefix.size(), name.cend(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether file holds a section of a workspace: General, Port0 or a
+// controller's.
+bool holdsWorkspaceSection(const IniFile& file) {
+    if (file.sectionExists(General) || file.sectionExists(Port))
+        return true;
+    const QStringList sections = file.sectionNames();
+    return std::any_of(sections.cbegin(), sections.cend(), isControllerSection);
+}
+
 // The byte-wide fields after "Output Level", in writing order.
 struct ByteField {
     const QString& key;
@@ -176,5 +194,10 @@ Workspace loadWorkspaceFile(const QString& fileName, const MainWindowPlacement& 
         throw FileReadError(fileName, read.reason);
     if (const QString problem = IniFile::textProblem(read.content); !problem.isEmpty())
         throw FileReadError(fileName, problem);
-    return readWorkspace(IniFile::fromBytes(read.content), current, controllerLimit);
+    const IniFile file = IniFile::fromBytes(read.content);
+    // Any file reads as an INI file: one that is no workspace is refused
+    // before anything is taken from it.
+    if (read.content.contains('\0') || !holdsWorkspaceSection(file))
+        throw FileReadError(fileName, QStringLiteral("it holds no workspace"));
+    return readWorkspace(file, current, controllerLimit);
 }

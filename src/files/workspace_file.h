@@ -105,11 +105,15 @@ Workspace readWorkspace(const IniFile& file, const MainWindowPlacement& current,
                         int controllerLimit);
 
 // Reads fileName once, writes the workspace into it and saves it in one step.
-// Raises FileWriteError ("Unable to write to <file name>") when the file
-// cannot be written; the old file then stays exactly as it was.
+// Raises FileWriteError ("Unable to write to <file name>: <reason>") when
+// the file cannot be written; the old file then stays exactly as it was.
 void saveWorkspaceFile(const QString& fileName, const Workspace& workspace);
 
-// Reads the workspace in fileName (as readWorkspace). Raises AppError
-// ("Unable to read <file name>") when it is not a file that can be read.
+// Reads the workspace in fileName (as readWorkspace). Raises FileReadError
+// ("Unable to read <file name>: <reason>") when it is not a file that can be
+// read, and "...: it holds no workspace" when it holds NUL bytes or none of
+// the sections General, Port0 and ControllerN (any other file would read as
+// a workspace without windows). A General section without a count still
+// reads as no windows.
 Workspace loadWorkspaceFile(const QString& fileName, const MainWindowPlacement& current,
                             int controllerLimit);

@@ -1,6 +1,7 @@
 // The main window's part of the dump: the dump settings command, the dump
 // timer and status panel 2. The file itself is written by files/dump_writer.
 #include "dialogs/dump_dialog.h"
+#include "link/modbus_link.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
@@ -13,6 +14,7 @@ namespace {
 const QString DumpDisabled = QStringLiteral("Dump File Disabled");
 const QString DumpEnabled = QStringLiteral("Dump File Enabled");
 const QString DumpWriting = QStringLiteral("Dump File Enabled - Writing");
+const QString DumpWriteError = QStringLiteral("Dump File Enabled - Write Error");
 } // namespace
 
 void MainWindow::setUpDump() {
@@ -30,9 +32,16 @@ void MainWindow::setUpDump() {
 QList<DumpedController> MainWindow::dumpedControllers() const {
     QList<DumpedController> controllers;
     controllers.reserve(m_sessions.size());
-    for (const ControllerSession* s : m_sessions)
+    // A controller that is not polled (disconnected from its target, or its
+    // port closed) holds readings of the past: they are written as a failed
+    // read is, never under a new time as if fresh.
+    const bool portOpen = m_link->connected();
+    for (const ControllerSession* s : m_sessions) {
+        const bool polling = portOpen && s->targetConnected();
         controllers.append(
-            {s->address(), {s->config(), s->configValid(), s->readings(), s->readingsValid()}});
+            {s->address(),
+             {s->config(), s->configValid(), s->readings(), s->readingsValid() && polling}});
+    }
     return controllers;
 }
 
@@ -48,6 +57,8 @@ void MainWindow::editDumpSettings() {
         else
             m_dumpTimer->stop();
         m_dumpSettings = dialog->settings();
+        // Confirmed again: a failure from now on is a new one, with its box.
+        m_dumpFailureReported = false;
         if (!m_dumpTimer->isActive()) {
             // The file stays as it is.
             m_statusLine->setPanelText(StatusLine::DumpPanel, DumpDisabled);
@@ -57,11 +68,11 @@ void MainWindow::editDumpSettings() {
         // Each confirmation starts the file anew. When it cannot be written
         // the dump stays enabled: its ticks try the file again, and the
         // header goes in with the first line that gets in.
-        const DumpWrite outcome =
+        const DumpWriteResult result =
             startDumpFile(m_dumpSettings.FileName,
                           dumpHeader(m_dumpSettings, dumpedControllers(), DumpTextForms()));
-        m_dumpHeaderOwed = outcome != DumpWrite::Written;
-        showDumpWriteError(outcome);
+        m_dumpHeaderOwed = !result.written();
+        reportDumpWrite(result);
     });
 }
 
@@ -80,23 +91,34 @@ void MainWindow::writeDumpLine() {
         const DumpTextForms forms;
         const QList<DumpedController> controllers = dumpedControllers();
         const QByteArray line = dumpLine(m_dumpSettings, now.time(), controllers, forms);
-        DumpWrite outcome;
+        const QByteArray header = dumpHeader(m_dumpSettings, controllers, forms);
+        DumpWriteResult result;
         if (m_dumpHeaderOwed) {
-            outcome = startDumpFile(m_dumpSettings.FileName,
-                                    dumpHeader(m_dumpSettings, controllers, forms) + line);
-            m_dumpHeaderOwed = outcome != DumpWrite::Written;
+            result = startDumpFile(m_dumpSettings.FileName, header + line);
+            m_dumpHeaderOwed = !result.written();
         } else {
-            outcome = appendToDumpFile(m_dumpSettings.FileName, line);
+            // A file deleted meanwhile is started again with its header.
+            result = appendToDumpFile(m_dumpSettings.FileName, line, header);
         }
-        showDumpWriteError(outcome);
+        reportDumpWrite(result);
     });
 }
 
-void MainWindow::showDumpWriteError(DumpWrite outcome) {
-    if (outcome == DumpWrite::Written || m_dumpErrorShown)
+// A failure is told in a box once: until a write succeeds or the settings
+// are confirmed again, each further failed tick only keeps panel 2 on the
+// error (its tool tip says why), so that a dump that fails every second
+// leaves the operator free to turn it off.
+void MainWindow::reportDumpWrite(const DumpWriteResult& result) {
+    if (result.written()) {
+        m_dumpFailureReported = false;
         return;
+    }
+    const QString text = dumpWriteErrorText(result, m_dumpSettings.FileName);
+    m_statusLine->setPanelText(StatusLine::DumpPanel, DumpWriteError, text);
+    if (m_dumpFailureReported || m_dumpErrorShown)
+        return;
+    m_dumpFailureReported = true;
     m_dumpErrorShown = true;
-    const QString text = dumpWriteErrorText(outcome, m_dumpSettings.FileName);
     try {
         prompts().message(QStringLiteral("Error !!!"), text);
     } catch (...) {

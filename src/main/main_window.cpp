@@ -5,7 +5,7 @@
 #include "device/reference_tables.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/block_editors.h"
-#include "dialogs/help_window.h"
+#include "dialogs/help_viewer.h"
 #include "dialogs/line_monitor_window.h"
 #include "dialogs/serial_port_dialog.h"
 #include "dialogs/trend_window.h"
@@ -261,6 +261,7 @@ void MainWindow::removeFromList(ControllerWindow* w) {
         return;
     m_controllerWindows.removeAt(at);
     m_sessions.removeAt(at);
+    m_placesShownInstead.remove(w);
 }
 
 template <typename Op> void MainWindow::onActiveWindow(Op op) {
@@ -387,20 +388,27 @@ void MainWindow::editActiveSequence() {
     onActiveWindow([](ControllerWindow& w) { w.editSequence(); });
 }
 
-void MainWindow::stopAllControllers() {
+template <typename Op> void MainWindow::onEveryConnectedWindow(Op op) {
     const QList<ControllerWindow*> windows = m_controllerWindows;
+    bool reached = false;
     for (ControllerWindow* w : windows) {
-        if (w->session().targetConnected())
-            w->stopController();
+        if (w->session().targetConnected()) {
+            reached = true;
+            op(*w);
+        }
     }
+    // A command that reaches no controller says so instead of passing as
+    // done.
+    if (!reached)
+        showHint(QStringLiteral("No controller is connected to its target."));
+}
+
+void MainWindow::stopAllControllers() {
+    onEveryConnectedWindow([](ControllerWindow& w) { w.stopController(); });
 }
 
 void MainWindow::runAllControllers() {
-    const QList<ControllerWindow*> windows = m_controllerWindows;
-    for (ControllerWindow* w : windows) {
-        if (w->session().targetConnected())
-            w->runController();
-    }
+    onEveryConnectedWindow([](ControllerWindow& w) { w.runController(); });
 }
 
 void MainWindow::toggleStandardFlowUnits() {
@@ -466,11 +474,8 @@ void MainWindow::arrangeIcons() {
 // Help
 
 void MainWindow::showHelp() {
-    if (HelpWindow* help = m_windows.helpWindow) {
-        help->show();
-        help->raise();
-        help->activateWindow();
-    }
+    if (HelpViewer* help = m_windows.helpViewer)
+        help->showWindow();
 }
 
 void MainWindow::showAbout() {

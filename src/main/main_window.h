@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/dump_writer.h"
+#include "files/workspace_file.h"
 #include "main/command_states.h"
 #include "session/poll_schedule.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ControllerSession;
 class ControllerWindow;
@@ -23,7 +25,6 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class StatusLine;
-struct MainWindowPlacement;
 struct ProgramWindows;
 
 // The main window: a multiple-document frame with one child window per
@@ -202,6 +203,9 @@ private:
 
     // Runs op on the active controller window, if there is one.
     template <typename Op> void onActiveWindow(Op op);
+    // Runs op on every window connected to its target, in list order; with
+    // none, the hint panel says so.
+    template <typename Op> void onEveryConnectedWindow(Op op);
     void removeFromList(ControllerWindow* w);
 
     // port_commands.cpp: the port closed itself because its device is gone;
@@ -211,10 +215,15 @@ private:
     void portLost();
     void watchLostPort();
 
+    // workspace_commands.cpp: moves a window loaded from a workspace to the
+    // place asked for, or where the operator can reach it.
+    void placeLoadedWindow(ControllerWindow* w, QWidget& frame, const QPoint& asked);
+
     // dump_commands.cpp
     void setUpDump();
     QList<DumpedController> dumpedControllers() const;
-    void showDumpWriteError(DumpWrite outcome);
+    // Shows a failed write in panel 2, and in a box the first time.
+    void reportDumpWrite(const DumpWriteResult& result);
 
     ProgramWindows& m_windows;
     std::unique_ptr<ModbusLink> m_link;
@@ -237,10 +246,26 @@ private:
     QTimer* m_dumpTimer = nullptr;
     // Set while the dump's error box is open: no second box, no line.
     bool m_dumpErrorShown = false;
+    // A failure's box has been shown; no other until a write succeeds or
+    // the settings are confirmed again.
+    bool m_dumpFailureReported = false;
     // The file could not be started on confirming: the header goes in
     // before the first line.
     bool m_dumpHeaderOwed = false;
     bool m_sized = false;
+    // A workspace's frame or window place that was out of reach, and where
+    // the window was shown instead. Saved back as the file had it while the
+    // window is still there; once the operator has moved it, its new place.
+    struct FrameShownInstead {
+        MainWindowPlacement asked;
+        QRect shown;
+    };
+    struct PlaceShownInstead {
+        QPoint asked;
+        QPoint shown;
+    };
+    std::optional<FrameShownInstead> m_frameShownInstead;
+    QHash<const ControllerWindow*, PlaceShownInstead> m_placesShownInstead;
     // The file last chosen in the Load Workspace and the Save Workspace As
     // dialogs during this run: each dialog starts there.
     QString m_lastOpenedWorkspace;

@@ -4,6 +4,7 @@
 #include "device/requests.h"
 #include "dialogs/serial_port_dialog.h"
 #include "link/modbus_link.h"
+#include "link/port_access.h"
 #include "link/port_error.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
@@ -18,17 +19,35 @@ void MainWindow::selectPortInBox() {
     m_portBox->setCurrentIndex(m_portBox->findText(m_link->portName(), Qt::MatchFixedString));
 }
 
+namespace {
+// Why the port did not open, as the operator reads it in the status bar:
+// the system's words, and what to do when the port's rights are the reason
+// ("Permission denied: add the user to the dialout group").
+QString openFailureReason(const PortError& error, const QString& portName) {
+    QString reason = error.reason().isEmpty() ? error.message() : error.reason();
+    if (const QString advice = portAccessAdvice(portName); !advice.isEmpty())
+        reason += QStringLiteral(": ") + advice;
+    return reason;
+}
+} // namespace
+
 void MainWindow::connectPort() {
+    QString failure;
     try {
         m_link->open();
-    } catch (const PortError&) {
-        // The attempt failed; the status bar says so.
+    } catch (const PortError& error) {
+        // The attempt failed: no box. Panel 1 says so, and its tool tip and
+        // the hint panel say why, once.
+        failure = openFailureReason(error, m_link->portName());
     }
     const bool open = m_link->connected();
-    m_statusLine->setPanelText(StatusLine::ConnectionPanel,
-                               open ? StatusLine::ConnectionOk : StatusLine::ConnectionError);
-    if (!open)
+    if (!open) {
+        m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::ConnectionError,
+                                   failure);
+        m_statusLine->setPanelText(StatusLine::HintPanel, failure);
         return;
+    }
+    m_statusLine->setPanelText(StatusLine::ConnectionPanel, StatusLine::ConnectionOk);
     // One read-input-registers request to address 1 wakes the line; its reply
     // is not read (the next transaction's buffer clear discards it).
     sendPortConnectRequest(*m_link);

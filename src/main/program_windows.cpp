@@ -3,7 +3,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/controller_config_dialog.h"
 #include "dialogs/dump_dialog.h"
-#include "dialogs/help_window.h"
+#include "dialogs/help_viewer.h"
 #include "dialogs/search_dialog.h"
 #include "dialogs/sequence_dialog.h"
 #include "dialogs/serial_port_dialog.h"
@@ -21,7 +21,8 @@ std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows) {
     windows.serialPortDialog = new SerialPortDialog(owner);
     windows.aboutDialog = new AboutDialog(owner);
     windows.searchDialog = new SearchDialog(owner);
-    windows.helpWindow = new HelpWindow(owner);
+    // The help window's viewer starts at the first help command.
+    windows.helpViewer = new HelpViewer(owner);
     // Its file name starts as ProgramFolder followed by "dump.txt".
     windows.dumpDialog = new DumpDialog(owner);
     // Creates its own Step Parameters dialog.

@@ -8,7 +8,7 @@ class DumpDialog;
 class SearchDialog;
 class SequenceDialog;
 class SerialPortDialog;
-class HelpWindow;
+class HelpViewer;
 class MainWindow;
 
 // The program's windows. Each is created once, at start-up, in the order of
@@ -24,8 +24,8 @@ struct ProgramWindows {
     ControllerConfigDialog* configDialog = nullptr; // "Configure Controller Parameters"
     SerialPortDialog* serialPortDialog = nullptr;   // "Serial Port Parameters"
     AboutDialog* aboutDialog = nullptr;
-    SearchDialog* searchDialog = nullptr; // "Find Active Controllers"
-    HelpWindow* helpWindow = nullptr;
+    SearchDialog* searchDialog = nullptr;     // "Find Active Controllers"
+    HelpViewer* helpViewer = nullptr;         // the help window, in a program of its own
     DumpDialog* dumpDialog = nullptr;         // "Dump to file settings", reads ProgramFolder
     SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog
 };

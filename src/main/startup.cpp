@@ -121,9 +121,8 @@ int runMonitor(int argc, char** argv) {
     if (!parseCommandLine(arguments, options, exitCode))
         return exitCode;
 
-    // Qt::AA_ShareOpenGLContexts is not set: the shared OpenGL context the
-    // help window's web engine needs is made when that engine is loaded
-    // (dialogs/help_browser.cpp), not at start-up.
+    // Qt::AA_ShareOpenGLContexts is not set: only the help viewer, a program
+    // of its own, runs the web engine that needs it (dialogs/help_viewer.h).
     MonitorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     // A port named on the command line joins the port lists, which the

@@ -79,8 +79,13 @@ QString StatusLine::panelText(int panel) const {
     return m_panels.at(panel)->text();
 }
 
-void StatusLine::setPanelText(int panel, const QString& text) {
+void StatusLine::setPanelText(int panel, const QString& text, const QString& toolTip) {
     m_panels.at(panel)->setText(text);
+    m_panels.at(panel)->setToolTip(toolTip);
+}
+
+QString StatusLine::panelToolTip(int panel) const {
+    return m_panels.at(panel)->toolTip();
 }
 
 void StatusLine::fitPanelTo(int panel, const QStringList& texts) {

@@ -25,7 +25,10 @@ public:
     explicit StatusLine(QWidget* parent = nullptr);
 
     QString panelText(int panel) const;
-    void setPanelText(int panel, const QString& text);
+    // The text and, where it says more about that text (the reason of a
+    // failure), the panel's tool tip; a new text without one clears it.
+    void setPanelText(int panel, const QString& text, const QString& toolTip = QString());
+    QString panelToolTip(int panel) const;
 
     // Makes the panel wide enough to show each of texts whole, never narrower
     // than its own width; the panels after it move along.

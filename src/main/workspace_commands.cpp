@@ -5,6 +5,7 @@
 #include "link/modbus_link.h"
 #include "link/port_error.h"
 #include "main/status_line.h"
+#include "main/window_arrangement.h"
 #include "support/error_boundary.h"
 #include "support/file_chooser.h"
 
@@ -28,12 +29,11 @@ QMargins frameMargins(const QWidget& window) {
             outer.bottom() - inner.bottom()};
 }
 
-bool onSomeScreen(const QRect& frame) {
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->geometry().intersects(frame))
-            return true;
-    }
-    return false;
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    return areas;
 }
 } // namespace
 
@@ -96,7 +96,11 @@ void MainWindow::saveWorkspaceTo(const QString& fileName) {
     workspace.baudIndex = m_link->baudIndex();
     for (const ControllerWindow* w : m_controllerWindows) {
         const QWidget* frame = w->parentWidget();
-        const QPoint at = frame ? frame->pos() : w->pos();
+        QPoint at = frame ? frame->pos() : w->pos();
+        // Where the file put it, unless the operator has moved it since.
+        if (const auto kept = m_placesShownInstead.constFind(w);
+            kept != m_placesShownInstead.cend() && kept->shown == at)
+            at = kept->asked;
         const ControllerSession& s = w->session();
         workspace.controllers.append({s.address(), s.config(), at.x(), at.y()});
     }
@@ -118,9 +122,9 @@ void MainWindow::loadWorkspaceFrom(const QString& fileName) {
         // disconnected and silent until the operator connects it.
         w->showBlockSetpoint();
         s.setConfigValid(true);
-        if (QWidget* frame = w->parentWidget())
-            frame->move(c.left, c.top);
         w->refreshDisplay();
+        if (QWidget* frame = w->parentWidget())
+            placeLoadedWindow(w, *frame, QPoint(c.left, c.top));
     }
     if (workspace.controllersLeftOut > 0)
         showWorkspaceFullWarning();
@@ -163,6 +167,16 @@ MainWindowPlacement MainWindow::placement() const {
     QRect frame = frameGeometry();
     if (states & MinimisedOrMaximised && normalGeometry().isValid())
         frame = normalGeometry().marginsAdded(frameMargins(*this));
+    // A frame from a workspace that had to be shown smaller or elsewhere is
+    // stored as the file gave it while the window stays where it was shown.
+    if (m_frameShownInstead && m_frameShownInstead->shown == frame) {
+        const MainWindowPlacement& asked = m_frameShownInstead->asked;
+        p.left = asked.left;
+        p.top = asked.top;
+        p.width = asked.width;
+        p.height = asked.height;
+        return p;
+    }
     p.left = frame.left();
     p.top = frame.top();
     p.width = frame.width();
@@ -175,15 +189,23 @@ void MainWindow::applyPlacement(const MainWindowPlacement& p) {
     // minimised or maximised returns to it.
     if (windowState() & MinimisedOrMaximised)
         setWindowState(windowState() & ~MinimisedOrMaximised);
-    move(p.left, p.top);
-    const QMargins frame = frameMargins(*this);
-    resize(p.width - frame.left() - frame.right(), p.height - frame.top() - frame.bottom());
-    // A frame saved on a larger or a second monitor may lie wholly outside
-    // every screen here: it comes to the primary screen, with its size.
-    if (!onSomeScreen(QRect(QPoint(p.left, p.top), frameGeometry().size()))) {
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            move(primary->availableGeometry().topLeft());
-    }
+    // Shown where the operator can reach it: no larger than the screen's
+    // available area and with its title bar on it. A frame saved on a larger
+    // or a second monitor comes onto this screen. The file's frame is kept
+    // for the next save.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect frame = reachableFrame(p.left, p.top, p.width, p.height, screenAreas(),
+                                       primary ? primary->availableGeometry() : QRect());
+    m_frameShownInstead.reset();
+    if (frame.left() != p.left || frame.top() != p.top || frame.width() != p.width ||
+        frame.height() != p.height)
+        m_frameShownInstead = FrameShownInstead{p, frame};
+    move(frame.topLeft());
+    const QMargins margins = frameMargins(*this);
+    resize(frame.width() - margins.left() - margins.right(),
+           frame.height() - margins.top() - margins.bottom());
+    if (m_frameShownInstead)
+        m_frameShownInstead->shown = frameGeometry();
     switch (p.state) {
     case WindowState::Normal:
         break;
@@ -194,4 +216,14 @@ void MainWindow::applyPlacement(const MainWindowPlacement& p) {
         setWindowState(windowState() | Qt::WindowMaximized);
         break;
     }
+}
+
+void MainWindow::placeLoadedWindow(ControllerWindow* w, QWidget& frame, const QPoint& asked) {
+    // Where the operator can reach it in the client area as it is now; the
+    // file's place is kept for the next save.
+    const QPoint at =
+        reachablePlace(asked.x(), asked.y(), frame.size(), m_mdiArea->viewport()->size());
+    frame.move(at);
+    if (at != asked)
+        m_placesShownInstead.insert(w, {asked, frame.pos()});
 }

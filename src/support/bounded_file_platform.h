@@ -20,4 +20,12 @@ QString specialFileReason(const QString& fileName);
 // reason saying why it was not opened.
 bool openRegularFile(QFile& file, bool& missing, QString& reason);
 
+// Opens file (its name already set) for writing, unbuffered, without
+// waiting whatever the name refers to: a regular file, emptied when truncate
+// is set and written at its end otherwise, or a new one, which is created.
+// Anything else (a named pipe, a device, a folder) is refused before it is
+// opened, with reason saying what it is; a failed open gives the system's
+// words for it.
+bool openRegularFileForWriting(QFile& file, bool truncate, QString& reason);
+
 } // namespace BoundedFilePlatform

@@ -5,10 +5,7 @@
 #include "support/file_read_error.h"
 #include "support/file_write_error.h"
 #include "support/integer_text.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "support/text_encoding.h"
 
 #include <algorithm>
 
@@ -33,53 +30,35 @@ bool sameName(const QString& a, const QString& b) {
 
 namespace {
 const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
-
-// UTF-16 text without a byte-order mark: each of the first characters is
-// one 8-bit character and a zero byte, in the same order throughout.
-bool looksLikeUtf16(const QByteArray& bytes) {
-    const qsizetype pairs = std::min<qsizetype>(bytes.size() / 2, 64);
-    if (pairs == 0)
-        return false;
-    for (int zeroAt : {0, 1}) {
-        bool all = true;
-        for (qsizetype i = 0; i < pairs && all; ++i) {
-            const char zero = bytes[2 * i + zeroAt];
-            const char other = bytes[2 * i + 1 - zeroAt];
-            all = zero == '\0' && other != '\0';
-        }
-        if (all)
-            return true;
-    }
-    return false;
-}
 } // namespace
 
-IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {
+IniFile::IniFile(const QString& fileName, Text text) : m_fileName(fileName) {
     const BoundedFile file = readRegularFile(fileName, MaxFileBytes);
     if (file.isRefused())
         throw FileReadError(fileName, file.reason);
     if (file.wasRead()) {
         if (const QString problem = textProblem(file.content); !problem.isEmpty())
             throw FileReadError(fileName, problem);
-        *this = fromBytes(file.content);
+        *this = fromBytes(file.content, text);
     }
     m_fileName = fileName;
 }
 
 QString IniFile::textProblem(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || looksLikeUtf16(bytes))
-        return QStringLiteral("it is UTF-16 (Unicode) text, and the program reads 8-bit text only: "
-                              "save it as ANSI or UTF-8 text");
-    return {};
+    return utf16TextReason(bytes);
 }
 
-IniFile IniFile::fromBytes(const QByteArray& bytes) {
+IniFile IniFile::fromBytes(const QByteArray& bytes, Text text) {
     IniFile ini;
     qsizetype start = 0;
     if (bytes.startsWith(Utf8ByteOrderMark)) {
         ini.m_byteOrderMark = true;
         start = Utf8ByteOrderMark.size();
     }
+    // Every line is decoded alone: CR and LF never occur inside the bytes
+    // of a UTF-8 character.
+    ini.m_utf8 =
+        text == Text::Utf8WhenValid && utf8Text(QByteArrayView(bytes).sliced(start)).has_value();
     // CR LF, LF and a lone CR each end a line.
     const qsizetype size = bytes.size();
     while (start < size) {
@@ -89,7 +68,9 @@ IniFile IniFile::fromBytes(const QByteArray& bytes) {
         qsizetype next = end + 1;
         if (end < size && bytes[end] == '\r' && next < size && bytes[next] == '\n')
             ++next;
-        ini.m_lines.append(parseLine(QString::fromLatin1(bytes.constData() + start, end - start)));
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        ini.m_lines.append(
+            parseLine(ini.m_utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line)));
         start = next;
     }
     return ini;
@@ -210,23 +191,21 @@ QByteArray IniFile::toBytes() const {
     if (m_byteOrderMark)
         bytes += Utf8ByteOrderMark;
     for (const Line& line : m_lines) {
-        bytes += line.text.toLatin1();
+        bytes += m_utf8 ? line.text.toUtf8() : line.text.toLatin1();
         bytes += "\r\n";
     }
     return bytes;
 }
 
+QStringList IniFile::sectionNames() const {
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::Section)
+            names << line.name;
+    }
+    return names;
+}
+
 void IniFile::save() const {
-    // A file or a folder marked read-only is never written, even by a user
-    // (root) whom the system would let do so.
-    const QFileInfo info(m_fileName);
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        throw FileWriteError(m_fileName);
-    const QFileInfo folder(info.absolutePath());
-    if (folder.exists() && !(folder.permissions() & QFileDevice::WriteOwner))
-        throw FileWriteError(m_fileName);
-    const QByteArray bytes = toBytes();
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw FileWriteError(m_fileName);
+    writeWholeFile(m_fileName, toBytes());
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // An initialization file ("[Section]" lines followed by "Key=Value" lines)
 // with the classic profile semantics, as the workspace and sequence files use
@@ -17,15 +18,17 @@
 //   it was; a new key goes after the last non-blank line of its section, a
 //   new section at the end of the file;
 // - the text is 8-bit (Latin-1), so every byte of a file survives a read and
-//   a save; CR LF, LF and a lone CR all end a line, and lines are saved with
-//   CR LF endings;
+//   a save; a file may instead be read as UTF-8 when it is valid UTF-8 (the
+//   settings file: Text::Utf8WhenValid), and is then saved as UTF-8. CR LF,
+//   LF and a lone CR all end a line, and lines are saved with CR LF endings;
 // - a UTF-8 byte-order mark at the start is not part of the first line; it
 //   is kept and saved again in front of the text.
 //
 // A file is read once, changed in memory and saved once, through a temporary
-// file that replaces the original in one step: a crash or a full disk never
-// leaves a half-written file. A value never breaks the file: CR, LF and NUL in
-// it are written as blanks, so no text can add a line, a key or a section.
+// file that replaces the original in one step (writeWholeFile(), support/
+// file_write_error.h): a crash or a full disk never leaves a half-written
+// file. A value never breaks the file: CR, LF and NUL in it are written as
+// blanks, so no text can add a line, a key or a section.
 //
 // Reading a file is refused, raising FileReadError ("Unable to read <file
 // name>: <reason>", support/file_read_error.h), when the file is anything but
@@ -39,13 +42,17 @@ public:
     // comes near this; a larger file is refused unread.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
+    // How the bytes of a file are read: 8-bit text, or UTF-8 when all of
+    // them are valid UTF-8 (and 8-bit text otherwise).
+    enum class Text { EightBit, Utf8WhenValid };
+
     IniFile() = default;
     // Reads fileName; save() writes back to it. Raises FileReadError when the
     // file is refused (see above); a missing file reads as an empty one.
-    explicit IniFile(const QString& fileName);
-    // The file held in bytes (8-bit text, any line ends), bound to no file.
-    // Never refuses: UTF-16 bytes read as 8-bit text (see textProblem()).
-    static IniFile fromBytes(const QByteArray& bytes);
+    explicit IniFile(const QString& fileName, Text text = Text::EightBit);
+    // The file held in bytes (any line ends), bound to no file. Never
+    // refuses: UTF-16 bytes read as 8-bit text (see textProblem()).
+    static IniFile fromBytes(const QByteArray& bytes, Text text = Text::EightBit);
     // Why bytes cannot be read as an INI file (UTF-16 text), as a clause
     // after the file's name; empty when they can.
     static QString textProblem(const QByteArray& bytes);
@@ -53,6 +60,8 @@ public:
     QString fileName() const { return m_fileName; }
 
     bool sectionExists(const QString& section) const;
+    // The names of the sections, in file order, without surrounding blanks.
+    QStringList sectionNames() const;
     bool valueExists(const QString& section, const QString& key) const;
 
     // The value of key in section, without its surrounding blanks;
@@ -73,14 +82,16 @@ public:
     // write into without harm (the settings store checks this).
     qsizetype firstForeignLine() const;
 
-    // The whole file as saved: Latin-1, each line ended by CR LF, after the
-    // byte-order mark the file began with.
+    // The whole file as saved: Latin-1 (UTF-8 for a file read as UTF-8),
+    // each line ended by CR LF, after the byte-order mark the file began
+    // with.
     QByteArray toBytes() const;
-    // Writes the file as a whole, replacing the old one in one step. Raises
-    // FileWriteError ("Unable to write to <file name>") when it cannot, and
-    // then leaves the old file exactly as it was. A file, or a folder, whose
-    // owner-write permission is cleared counts as read-only: nothing in it is
-    // replaced or created, whoever runs the program.
+    // Writes the file as a whole, replacing the old one in one step
+    // (writeWholeFile()). Raises FileWriteError ("Unable to write to <file
+    // name>: <reason>") when it cannot, and then leaves the old file exactly
+    // as it was. A file, or a folder, whose owner-write permission is
+    // cleared counts as read-only: nothing in it is replaced or created,
+    // whoever runs the program.
     void save() const;
 
 private:
@@ -102,4 +113,5 @@ private:
     QList<Line> m_lines;
     QString m_fileName;
     bool m_byteOrderMark = false;
+    bool m_utf8 = false;
 };

@@ -53,6 +53,8 @@ bool SystemMachineSettings::write(const QString& name, const QString& text) {
         return false;
     QSettings key(QString::fromLatin1(RegistryParent) + '\\' + QString::fromLatin1(RegistryKey),
                   QSettings::NativeFormat);
+    if (key.contains(name) && key.value(name).toString() == text)
+        return true;
     key.setValue(name, text);
     key.sync();
     return key.status() == QSettings::NoError;
@@ -68,7 +70,9 @@ const QString Section = QStringLiteral("General");
 std::optional<IniFile> readStore(QString* problem = nullptr) {
     const QString path = SystemMachineSettings::iniFilePath();
     try {
-        IniFile file(path);
+        // The program's own mapping of registry strings, which are Unicode:
+        // UTF-8 when the file is valid UTF-8 (a folder name in any script).
+        IniFile file(path, IniFile::Text::Utf8WhenValid);
         // A missing file reads as an empty one: no store.
         if (!QFileInfo::exists(path))
             return std::nullopt;
@@ -107,11 +111,16 @@ bool SystemMachineSettings::write(const QString& name, const QString& text) {
     const QString path = iniFilePath();
     QString problem;
     std::optional<IniFile> store = readStore(&problem);
-    if (!store || !QFileInfo(path).isWritable()) {
+    if (!store) {
         if (!problem.isEmpty())
             qWarning().noquote() << "KESTRAVO Monitor:" << name << "not stored:" << problem;
         return false;
     }
+    // A file that already holds the value is left exactly as it is.
+    if (store->valueExists(Section, name) && store->readString(Section, name) == text)
+        return true;
+    if (!QFileInfo(path).isWritable())
+        return false;
     store->writeString(Section, name, text);
     try {
         store->save();

@@ -18,13 +18,16 @@
 //     Baudrate=19200
 //
 // The file is the store only when it reads as an INI file (support/
-// ini_file.h: a regular file of at most 1 MiB of 8-bit text in which every
-// line is a section, a key, a comment or blank); anything else there (a
-// binary file, UTF-16 text, a named pipe, a folder) counts as a store that
-// cannot be opened, and problem() says why. A value is written by replacing
-// the file in one step, and only when the file itself is writable and its
-// folder lets a new file take its place; otherwise nothing is written (the
-// file is never rewritten in place, where a crash would lose it).
+// ini_file.h: a regular file of at most 1 MiB of text in which every line is
+// a section, a key, a comment or blank); anything else there (a binary file,
+// UTF-16 text, a named pipe, a folder) counts as a store that cannot be
+// opened, and problem() says why. Its text is UTF-8 when it is valid UTF-8,
+// as registry strings are Unicode ("Program Folder=/home/lab/Ωμέγα/"), and
+// 8-bit (Latin-1) otherwise. A value is written by replacing the file in one
+// step, only when the file does not already hold it, and only when the file
+// itself is writable and its folder lets a new file take its place;
+// otherwise nothing is written (the file is never rewritten in place, where
+// a crash would lose it).
 class MachineSettings {
 public:
     virtual ~MachineSettings() = default;
@@ -37,7 +40,8 @@ public:
     virtual QString problem() const { return {}; }
     // The value's text; empty when the store or the value is missing.
     virtual QString value(const QString& name) const = 0;
-    // Writes the value when the store exists and can be written; true if so.
+    // Writes the value when the store exists and can be written; true if so,
+    // and true, writing nothing, when the store already holds it.
     virtual bool write(const QString& name, const QString& text) = 0;
 };
 

@@ -90,6 +90,23 @@ inline QList<ChildProcess> childProcesses(qint64 pid = getpid()) {
     return below;
 }
 
+// Whether the process runs: one gone, or ended and not yet reaped (a
+// zombie), does not.
+inline bool processRuns(qint64 pid) {
+    const QByteArray stat = process_memory::readProcFile(pid, "stat");
+    const qsizetype end = stat.lastIndexOf(')');
+    return end >= 0 && stat.mid(end + 2, 1) != "Z";
+}
+
+// Those of the processes that still run.
+inline QList<qint64> runningProcesses(const QList<qint64>& pids) {
+    QList<qint64> running;
+    for (qint64 pid : pids)
+        if (processRuns(pid))
+            running << pid;
+    return running;
+}
+
 // The web engine's helper processes that do work (pages, graphics, network),
 // leaving out its zygotes.
 inline QList<ChildProcess> workingEngineHelpers(qint64 pid = getpid()) {

@@ -379,6 +379,9 @@ private slots:
             break;
         }
         QCOMPARE(int(result), outcome);
+        // An exception's reason is the code the controller sent.
+        if (result == RequestOutcome::Exception)
+            QCOMPARE(exceptionCode(*link), bytes[2]);
         QCOMPARE(config, sentinelConfig());
         QCOMPARE(readings, (ControllerReadings{111, 2.5f, 333}));
         QCOMPARE(identity, (DeviceIdentity{16, 254, true, 4321}));

@@ -3,6 +3,9 @@
 // unit of the window, the setpoint the controller was given) and outlives a
 // closed controller window without dangling; the monitor observes the line
 // only while it is shown, marks failures in red and copies and saves rows.
+// A save of either on a full file system keeps the file it would replace.
+#include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
 #include "common/session_probe.h"
@@ -300,6 +303,60 @@ private slots:
         QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
         monitor.frames()->publish();
         QCOMPARE(monitor.frames()->log().counters().at(1).transactions, 1);
+    }
+
+    // The trend's CSV and PNG and the monitor's text, saved over an older
+    // file on a full file system through the windows' buttons: the operator
+    // is told why, and the older file stays whole.
+    void savesOnAFullFileSystemKeepTheOldFile_data() {
+        QTest::addColumn<FullKind>("kind");
+        QTest::addColumn<QString>("button"); // in the trend window, else in the monitor
+        QTest::addColumn<QString>("file");
+        for (FullKind kind : {FullKind::Tmpfs, FullKind::Seam}) {
+            const char* name = kind == FullKind::Tmpfs ? "tmpfs" : "seam";
+            QTest::addRow("%s: trend CSV", name) << kind << "ExportCsvButton"
+                                                 << "trend.csv";
+            QTest::addRow("%s: trend PNG", name) << kind << "SavePngButton"
+                                                 << "chart.png";
+            QTest::addRow("%s: monitor text", name) << kind << "SaveButton"
+                                                    << "frames.txt";
+        }
+    }
+
+    void savesOnAFullFileSystemKeepTheOldFile() {
+        QFETCH(FullKind, kind);
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        FullFolder full(kind);
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        ScriptedFileChooser chooser;
+        LineMonitorWindow monitor;
+        monitor.show();
+        ControllerWindow* w = connectedWindow(1);
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        w->session().poll();
+        QTRY_VERIFY(monitor.frames()->rowCount() > 0);
+
+        const QString name = full.filePath(file);
+        const QByteArray old = "saved before\r\n";
+        writeFileBytes(name, old);
+        full.fill();
+        chooser.saveAnswers << name;
+        QWidget* window =
+            button == QLatin1String("SaveButton") ? static_cast<QWidget*>(&monitor) : trend;
+        auto* save = window->findChild<QToolButton*>(button);
+        QVERIFY(save);
+        save->click();
+        deliverQueuedErrorBoxes();
+
+        QCOMPARE(chooser.asked.size(), 1);
+        QCOMPARE(prompts->shown.size(), 1);
+        QCOMPARE(prompts->shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompts->shown[0].text,
+                 "Unable to write to " + name + ": " + noSpaceReason() + ".");
+        QCOMPARE(readFileBytes(name), old);
+        QCOMPARE(full.files(), QStringList{file});
     }
 };
 

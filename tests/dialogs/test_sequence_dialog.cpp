@@ -1,6 +1,8 @@
 // The Sequence Programming and Step Parameters dialogs: the list, the
 // commands and their selection rules, files through the chooser seam, and
 // the SEQ calling protocol.
+#include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/hang_guard.h"
 #include "common/scripted_prompts.h"
 #include "common/sequence_steps.h"
@@ -503,6 +505,36 @@ private slots:
         QVERIFY(!QFileInfo(name).isFile());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{"pipe.psf"});
+    }
+
+    // Save over a sequence file saved before, on a full file system: the
+    // reason is named and the old file stays whole, with nothing beside it.
+    void saveOnAFullFileSystemKeepsTheFile_data() { addFullFolderRows(); }
+
+    void saveOnAFullFileSystemKeepsTheFile() {
+        QFETCH(FullKind, kind);
+        FullFolder full(kind);
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        QStringList errors;
+        const ErrorHandler previous =
+            setErrorHandler([&errors](const QString& text) { errors << text; });
+        ScriptedPrompts prompts;
+        ScriptedFileChooser chooser;
+        const QString name = full.filePath("seq.psf");
+        chooser.saveAnswers << name << name;
+        open(blockWith(threeSteps));
+        dialog->saveSequence();
+        const QByteArray old = readFileBytes(name);
+        QVERIFY(old.contains("[Step2]"));
+
+        open(blockWith({step(1, 1, 1)}));
+        full.fill();
+        dialog->saveSequence();
+        setErrorHandler(previous);
+        QCOMPARE(errors, QStringList{"Unable to write to " + name + ": " + noSpaceReason()});
+        QCOMPARE(readFileBytes(name), old);
+        QCOMPARE(full.files(), QStringList{"seq.psf"});
     }
 
     // SEQ of a controller window, through the calling protocol: Cancel after

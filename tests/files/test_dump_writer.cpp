@@ -2,9 +2,12 @@
 // and tabs each setting gives, the start and finish bounds, and writing the
 // file (a new file per confirmation, appending, the failures).
 #include "common/file_contents.h"
+#include "common/hang_guard.h"
+#include "common/special_files.h"
 #include "device/reference_tables.h"
 #include "files/dump_writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,13 +93,14 @@ private slots:
         const DumpTextForms forms(German);
         QList<DumpedController> windows = twoWindows();
 
-        QCOMPARE(startDumpFile(name, dumpHeader(s, windows, forms)), DumpWrite::Written);
-        QCOMPARE(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 30), windows, forms)),
-                 DumpWrite::Written);
+        const QByteArray header = dumpHeader(s, windows, forms);
+        QVERIFY(startDumpFile(name, header).written());
+        QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 30), windows, forms), header)
+                    .written());
         windows[0].Values.Readings.MeasuredValue = 4912;
         windows[1].Values.Readings.Totalizer = 12.75f;
-        QCOMPARE(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 31), windows, forms)),
-                 DumpWrite::Written);
+        QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 31), windows, forms), header)
+                    .written());
 
         QCOMPARE(
             readFileBytes(name),
@@ -328,32 +332,112 @@ private slots:
         const QString name = dir.filePath("again.txt");
         const DumpTextForms forms(German);
         DumpSettings s = allChecked();
-        QCOMPARE(startDumpFile(name, dumpHeader(s, twoWindows(), forms)), DumpWrite::Written);
-        QCOMPARE(appendToDumpFile(name, dumpLine(s, QTime(9, 0, 0), twoWindows(), forms)),
-                 DumpWrite::Written);
+        const QByteArray header = dumpHeader(s, twoWindows(), forms);
+        QVERIFY(startDumpFile(name, header).written());
+        QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 0, 0), twoWindows(), forms), header)
+                    .written());
         s.HeadUnits = false;
-        QCOMPARE(startDumpFile(name, dumpHeader(s, twoWindows(), forms)), DumpWrite::Written);
+        QVERIFY(startDumpFile(name, dumpHeader(s, twoWindows(), forms)).written());
         QCOMPARE(readFileBytes(name), Banner + DateLines);
+    }
+
+    // A line for a file that is gone (deleted while dumping) or empty comes
+    // after the header; a file with lines in it only gets the line.
+    void appendingStartsAMissingOrEmptyFileWithTheHeader_data() {
+        QTest::addColumn<QByteArray>("before"); // "-": no file
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("deleted") << QByteArray("-") << QByteArray("HEADER\r\nline\r\n");
+        QTest::newRow("emptied") << QByteArray() << QByteArray("HEADER\r\nline\r\n");
+        QTest::newRow("with lines")
+            << QByteArray("HEADER\r\nfirst\r\n") << QByteArray("HEADER\r\nfirst\r\nline\r\n");
+    }
+
+    void appendingStartsAMissingOrEmptyFileWithTheHeader() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QString name = dir.filePath("appended.txt");
+        QFile::remove(name);
+        if (before != "-")
+            writeFileBytes(name, before);
+        QVERIFY(appendToDumpFile(name, "line\r\n", "HEADER\r\n").written());
+        QCOMPARE(readFileBytes(name), after);
     }
 
     void aMissingFolderCannotBeOpened() {
         const QString name = dir.filePath("no-such-folder/dump.txt");
-        QCOMPARE(startDumpFile(name, "header\r\n"), DumpWrite::CannotOpen);
-        QCOMPARE(appendToDumpFile(name, "line\r\n"), DumpWrite::CannotOpen);
+        const DumpWriteResult started = startDumpFile(name, "header\r\n");
+        QCOMPARE(started.outcome, DumpWrite::CannotOpen);
+        QCOMPARE(appendToDumpFile(name, "line\r\n", "header\r\n").outcome, DumpWrite::CannotOpen);
         QVERIFY(!QFileInfo::exists(name));
-        QCOMPARE(dumpWriteErrorText(DumpWrite::CannotOpen, name),
-                 QStringLiteral("Cannot open file:") + name);
+        QCOMPARE(dumpWriteErrorText(started, name),
+                 QStringLiteral("Cannot open file:") + name +
+                     QStringLiteral("\nIt cannot be opened: No such file or directory."));
     }
 
-    // A medium that takes no more bytes: the failure is reported, not
-    // counted as written.
-    void aFullMediumIsAFailedWrite() {
-        if (!QFileInfo::exists("/dev/full"))
-            QSKIP("no /dev/full on this system");
-        QCOMPARE(startDumpFile("/dev/full", "header\r\n"), DumpWrite::CannotWrite);
-        QCOMPARE(appendToDumpFile("/dev/full", "line\r\n"), DumpWrite::CannotWrite);
-        QCOMPARE(dumpWriteErrorText(DumpWrite::CannotWrite, "/dev/full"),
-                 QStringLiteral("Unable to write to /dev/full"));
+    // Anything but a regular file in the file's place is refused as a file
+    // that cannot be opened, at once: a named pipe without a reader is not
+    // waited on, a device is not written to, and each is left as it was.
+    void aPlaceThatIsNoFileIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "pipe"
+                                    << "It is a named pipe (FIFO), not a file.";
+        QTest::newRow("device") << "device"
+                                << "It is a device, not a file.";
+        QTest::newRow("folder") << "folder"
+                                << "It is a folder, not a file.";
+    }
+
+    void aPlaceThatIsNoFileIsRefusedAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir place;
+        const QString name = place.filePath("dump.txt");
+        if (kind == "pipe")
+            QVERIFY(makeNamedPipe(name));
+        else if (kind == "device")
+            QVERIFY(makeEndlessDevice(name, "/dev/full"));
+        else
+            QVERIFY(QDir().mkpath(name));
+        const QFileInfo before(name);
+        {
+            const HangGuard guard("opening a " + kind.toLatin1() + " as the dump file",
+                                  std::chrono::seconds(20));
+            const DumpWriteResult started = startDumpFile(name, "header\r\n");
+            QCOMPARE(started.outcome, DumpWrite::CannotOpen);
+            QCOMPARE(dumpWriteErrorText(started, name),
+                     QStringLiteral("Cannot open file:") + name + u'\n' + reason);
+            const DumpWriteResult appended = appendToDumpFile(name, "line\r\n", "header\r\n");
+            QCOMPARE(appended.outcome, DumpWrite::CannotOpen);
+            QCOMPARE(appended.reason, started.reason);
+        }
+        const QFileInfo after(name);
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.isFile(), false);
+    }
+
+    // A medium that takes no more bytes: the failure is reported with the
+    // system's reason, not counted as written, and the file is cut back to
+    // what it held, never left with part of a line.
+    void aFileThatTakesNoMoreBytesIsAFailedWrite() {
+        const QString name = dir.filePath("limited.txt");
+        writeFileBytes(name, "HEADER\r\n");
+        DumpWriteResult appended;
+        DumpWriteResult started;
+        {
+            const FileSizeLimit limit(12);
+            if (!limit.active())
+                QSKIP("the file size limit cannot be set here");
+            appended = appendToDumpFile(name, "a longer line\r\n", "HEADER\r\n");
+            started = startDumpFile(dir.filePath("new.txt"), "a header of some length\r\n");
+        }
+        QCOMPARE(appended.outcome, DumpWrite::CannotWrite);
+        QCOMPARE(readFileBytes(name), QByteArray("HEADER\r\n"));
+        QCOMPARE(dumpWriteErrorText(appended, name),
+                 QStringLiteral("Unable to write to ") + name +
+                     QStringLiteral("\nIt cannot be written: File too large."));
+        QCOMPARE(started.outcome, DumpWrite::CannotWrite);
+        QCOMPARE(readFileBytes(dir.filePath("new.txt")), QByteArray());
     }
 };
 

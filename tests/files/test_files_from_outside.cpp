@@ -264,6 +264,10 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::addColumn<bool>("fileStays"); // false: the file is meant to change
 
+        const QString unableToRead = QStringLiteral("error box: Unable to read %1: ");
+        const QString utf16Refused = unableToRead +
+                                     "it is UTF-16 (Unicode) text, and the program reads 8-bit "
+                                     "text only: save it as ANSI or UTF-8 text";
         const QString gasRefused = QStringLiteral("Error !!!: File not found:%1\n");
         QTest::newRow("gas file: 5 MB quoted factor")
             << Reader::GasFile << Thing::OversizedQuotedFactor
@@ -287,11 +291,11 @@ private slots:
         QTest::newRow("gas file: folder")
             << Reader::GasFile << Thing::Folder << gasRefused + "It is a folder, not a file."
             << "gases 0" << true;
+        QTest::newRow("gas file: UTF-16")
+            << Reader::GasFile << Thing::Utf16 << utf16Refused << "gases 0" << true;
+        QTest::newRow("gas file: UTF-16 without byte-order mark")
+            << Reader::GasFile << Thing::Utf16WithoutMark << utf16Refused << "gases 0" << true;
 
-        const QString unableToRead = QStringLiteral("error box: Unable to read %1: ");
-        const QString utf16Refused = unableToRead +
-                                     "it is UTF-16 (Unicode) text, and the program reads 8-bit "
-                                     "text only: save it as ANSI or UTF-8 text";
         const QString before = QStringLiteral("steps 1/7/7");
         const QString twoSteps = QStringLiteral("steps 0/60/250 1/120/1000");
         QTest::newRow("sequence load: named pipe")
@@ -330,7 +334,8 @@ private slots:
             << Reader::SequenceSave << Thing::Utf16 << utf16Refused << "not saved" << true;
         QTest::newRow("sequence save in a read-only folder")
             << Reader::SequenceSave << Thing::ReadOnlyFolder
-            << QStringLiteral("error box: Unable to write to %1") << "not saved" << true;
+            << QStringLiteral("error box: Unable to write to %1: its folder is read-only")
+            << "not saved" << true;
         QTest::newRow("sequence save over CR line ends")
             << Reader::SequenceSave << Thing::CrOnly << ""
             << "saved" << false;

@@ -364,12 +364,14 @@ private slots:
 
     void failedSaveKeepsTheOldFile_data() {
         QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("read-only file") << false;
-        QTest::newRow("read-only folder") << true;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << false << "it is read-only";
+        QTest::newRow("read-only folder") << true << "its folder is read-only";
     }
 
     void failedSaveKeepsTheOldFile() {
         QFETCH(bool, folderReadOnly);
+        QFETCH(QString, reason);
         QTemporaryDir folder;
         const QString name = folder.filePath("kept.qvt");
         const QByteArray old = "[General]\r\nControllers Count=7\r\n; by hand\r\n";
@@ -384,7 +386,7 @@ private slots:
             message = error.text();
         }
         QVERIFY(QFile::setPermissions(locked, permissions));
-        QCOMPARE(message, "Unable to write to " + name);
+        QCOMPARE(message, "Unable to write to " + name + ": " + reason);
         QCOMPARE(readFileBytes(name), old);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
     }
@@ -400,6 +402,10 @@ private slots:
                                       << "named pipe";
         QTest::newRow("UTF-16 text") << "wide.qvt"
                                      << "UTF-16";
+        QTest::newRow("no workspace section") << "passwd.qvt"
+                                              << "it holds no workspace";
+        QTest::newRow("a NUL byte") << "nul.qvt"
+                                    << "it holds no workspace";
     }
 
     void unreadableFileRaises() {
@@ -413,6 +419,10 @@ private slots:
             QVERIFY(wide.open(QIODevice::WriteOnly));
             wide.write(QByteArray("\xFF\xFE[\0G\0e\0n\0]\0", 10));
         }
+        if (relative == QLatin1String("passwd.qvt"))
+            writeFileBytes(name, "root:x:0:0:root:/root:/bin/bash\n[not a section\n");
+        if (relative == QLatin1String("nul.qvt"))
+            writeFileBytes(name, literalBytes("[General]\r\nControllers Count=0\0\r\n"));
         try {
             loadWorkspaceFile(name, Current, Limit);
             QFAIL("no error");

@@ -5,10 +5,12 @@
 #include "common/dump_settings_driver.h"
 #include "common/file_contents.h"
 #include "common/fixed_clock.h"
+#include "common/hang_guard.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
 #include "common/session_probe.h"
+#include "common/special_files.h"
 #include "controller/controller_window.h"
 #include "dialogs/dump_dialog.h"
 #include "main/main_window.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -33,7 +36,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 const QByteArray Banner = "********************************************\r\n"
@@ -58,6 +63,9 @@ struct Program {
     MainWindow& main() { return *form; }
     DumpDialog& dialog() { return *windows.dumpDialog; }
     QString status() const { return form->statusLine()->panelText(StatusLine::DumpPanel); }
+    QString statusToolTip() const {
+        return form->statusLine()->panelToolTip(StatusLine::DumpPanel);
+    }
     QString defaultFile() const { return folder.path() + QStringLiteral("/dump.txt"); }
 
     // Runs the dump settings command; the dialog is filled by set and closed
@@ -339,7 +347,9 @@ private slots:
         QVERIFY(p.main().dumpTimer()->isActive());
     }
 
-    // The line holds the windows' values in list order.
+    // The line holds the windows' values in list order. Neither window polls
+    // (no port here): the first one's readings are of the past and are
+    // written as a failed read is; its set value is its own.
     void lineHoldsEveryWindowInOrder() {
         Program p;
         ControllerWindow* first = p.addWindow(3);
@@ -359,7 +369,7 @@ private slots:
         p.main().writeDumpLine();
         QVERIFY(readFileBytes(name).endsWith(
             DumpTextForms().time(p.clock.at.time()).toLatin1() +
-            "\t5.00\t\t4.87\t\t    0.0\t\t----\t\t----\t\t-------\t\t\r\n"));
+            "\t5.00\t\t----\t\t-------\t\t----\t\t----\t\t-------\t\t\r\n"));
     }
 
     void confirmingDisabledStopsAndLeavesTheFile() {
@@ -396,39 +406,40 @@ private slots:
         QVERIFY(!file.contains("MBAddr"));
     }
 
-    // A file in a missing folder: the box on confirming and on each tick
-    // inside the window; the dump stays enabled and, once the folder is
-    // there, writes the header it owes and the line.
+    // A file in a missing folder: the box on confirming, and panel 2 on the
+    // error at each tick inside the window; the dump stays enabled and, once
+    // the folder is there, writes the header it owes and the line.
     void missingFolderIsReportedAndTriedAgain() {
         Program p;
         const QString folder = p.folder.filePath("stick");
         const QString name = folder + QStringLiteral("/dump.txt");
+        const QString text = QStringLiteral("Cannot open file:") + name +
+                             QStringLiteral("\nIt cannot be opened: No such file or directory.");
         p.enable(Start, Finish, name);
         QCOMPARE(p.prompts.shown.size(), 1);
         QCOMPARE(p.prompts.shown[0].kind, QStringLiteral("message"));
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Error !!!"));
-        QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Cannot open file:") + name);
+        QCOMPARE(p.prompts.shown[0].text, text);
         QVERIFY(p.main().dumpTimer()->isActive());
-        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Write Error"));
 
-        p.clock.at = Start.addSecs(-1); // outside: no box
+        p.clock.at = Start.addSecs(-1); // outside: nothing tried
         p.main().writeDumpLine();
-        QCOMPARE(p.prompts.shown.size(), 1);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled"));
         p.clock.at = Start.addSecs(1);
         p.main().writeDumpLine();
-        p.clock.at = Start.addSecs(2);
-        p.main().writeDumpLine();
-        QCOMPARE(p.prompts.shown.size(), 3);
-        QCOMPARE(p.prompts.shown[2].text, QStringLiteral("Cannot open file:") + name);
-        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Write Error"));
+        QCOMPARE(p.statusToolTip(), text);
 
         // The header comes first, then the line; later lines follow it.
         QVERIFY(QDir().mkpath(folder));
         p.clock.at = Start.addSecs(3);
         p.main().writeDumpLine();
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+        QCOMPARE(p.statusToolTip(), QString());
         p.clock.at = Start.addSecs(4);
         p.main().writeDumpLine();
-        QCOMPARE(p.prompts.shown.size(), 3);
+        QCOMPARE(p.prompts.shown.size(), 1);
         const DumpTextForms forms;
         const QByteArray file = readFileBytes(name);
         QVERIFY(file.startsWith(Banner));
@@ -438,23 +449,189 @@ private slots:
                               "\t\r\n"));
     }
 
-    void failedWriteIsReportedNotCounted() {
-        if (!QFileInfo::exists("/dev/full"))
-            QSKIP("no /dev/full on this system");
+    // A dump that keeps failing tells the operator once: the first failure
+    // has its box, and from then on each failed tick only keeps panel 2 on
+    // "Dump File Enabled - Write Error" with the reason in its tool tip,
+    // until a write gets in or the settings are confirmed again; the next
+    // failure then has its box again. The file fails to open (its folder
+    // gone) or takes no more bytes (a file size limit).
+    void aFailureIsBoxedOnceUntilAWriteGetsIn_data() {
+        QTest::addColumn<bool>("folderGone");
+        QTest::newRow("cannot open") << true;
+        QTest::newRow("cannot write") << false;
+    }
+
+    void aFailureIsBoxedOnceUntilAWriteGetsIn() {
+        QFETCH(bool, folderGone);
         Program p;
-        p.enable(Start, Finish, QStringLiteral("/dev/full"));
+        const QString folder = p.folder.filePath("stick");
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = folder + QStringLiteral("/dump.txt");
+        p.enable(Start, Finish, name);
+        QVERIFY(p.prompts.shown.isEmpty());
+
+        std::optional<FileSizeLimit> limit;
+        const auto fail = [&] {
+            if (folderGone)
+                QDir(folder).removeRecursively();
+            else
+                limit.emplace(rlim_t(readFileBytes(name).size() - 1));
+        };
+        const auto mend = [&] {
+            if (folderGone)
+                QDir().mkpath(folder);
+            else
+                limit.reset();
+        };
+        const QString text =
+            folderGone ? QStringLiteral("Cannot open file:") + name +
+                             QStringLiteral("\nIt cannot be opened: No such file or directory.")
+                       : QStringLiteral("Unable to write to ") + name +
+                             QStringLiteral("\nIt cannot be written: File too large.");
+        int second = 0;
+        const auto ticks = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                p.clock.at = Start.addSecs(++second);
+                p.main().writeDumpLine();
+            }
+        };
+        const auto boxes = [&] {
+            deliverQueuedErrorBoxes();
+            return int(p.prompts.shown.size());
+        };
+        // Every box shown names the failure and its reason.
+        const auto allNameTheFailure = [&] {
+            return std::all_of(p.prompts.shown.cbegin(), p.prompts.shown.cend(),
+                               [&](const auto& shown) { return shown.text == text; });
+        };
+
+        fail();
+        if (!folderGone && !limit->active())
+            QSKIP("the file size limit cannot be set here");
+        ticks(3);
+        QCOMPARE(boxes(), 1);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Write Error"));
+        QCOMPARE(p.statusToolTip(), text);
+
+        // Confirmed again while it fails: its box once more, then quiet.
+        p.enable(Start, Finish, name);
+        QCOMPARE(boxes(), 2);
+        ticks(2);
+        QCOMPARE(boxes(), 2);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Write Error"));
+
+        // A write gets in: the panel says so, and the next failure is boxed.
+        mend();
+        ticks(1);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+        QCOMPARE(p.statusToolTip(), QString());
+        QVERIFY(readFileBytes(name).startsWith(Banner));
+        fail();
+        ticks(3);
+        QCOMPARE(boxes(), 3);
+        QVERIFY(allNameTheFailure());
+        QCOMPARE(p.statusToolTip(), text);
+        limit.reset();
+    }
+
+    // A named pipe as the dump file, given on confirming or put in the
+    // file's place while dumping: refused at once as a file that cannot be
+    // opened, while the real timer ticks every second; the interface never
+    // waits for a reader (a tick that did would hang the test, which the
+    // guard ends).
+    void namedPipeIsRefusedWithoutWaiting_data() {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("named pipe on confirming") << true;
+        QTest::newRow("file replaced by a named pipe while dumping") << false;
+    }
+
+    void namedPipeIsRefusedWithoutWaiting() {
+        QFETCH(bool, fromTheStart);
+        Program p;
+        const QString name = p.folder.filePath("pipe.txt");
+        const QString text = QStringLiteral("Cannot open file:") + name +
+                             QStringLiteral("\nIt is a named pipe (FIFO), not a file.");
+        if (fromTheStart)
+            QVERIFY(makeNamedPipe(name));
+        p.clock.at = Start.addSecs(1);
+        // The longest the interface went without handling its timers.
+        QElapsedTimer sinceProbe;
+        qint64 longestGap = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceProbe.restart()); });
+        int ticks = 0;
+        QObject::connect(p.main().dumpTimer(), &QTimer::timeout, [&] { ++ticks; });
+
+        // The same before the dump runs, as the machine allows it now.
+        sinceProbe.start();
+        probe.start();
+        QTest::qWait(2000);
+        const qint64 withoutDump = longestGap;
+        probe.stop();
+        longestGap = 0;
+
+        const HangGuard guard("the dump on a named pipe", std::chrono::seconds(30));
+        p.enable(Start, Finish, name);
+        sinceProbe.start();
+        probe.start();
+        if (!fromTheStart) {
+            QTRY_VERIFY(ticks >= 1);
+            QVERIFY(p.prompts.shown.isEmpty());
+            QVERIFY(readFileBytes(name).startsWith(Banner));
+            QVERIFY(QFile::remove(name));
+            QVERIFY(makeNamedPipe(name));
+        }
+        const int before = ticks;
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= before + 3, 20000);
+        probe.stop();
+        // What a tick holds the interface for, timed on its own: the figure
+        // of the run above also holds whatever else the machine did.
+        qint64 longestTick = 0;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer tick;
+            tick.start();
+            p.main().writeDumpLine();
+            longestTick = std::max(longestTick, tick.elapsed());
+        }
+        qInfo("dump ticks on a named pipe: longest %lld ms (target: under 100 ms); the "
+              "interface answered its 10 ms timer at most %lld ms apart over %d ticks "
+              "(%lld ms in 2 s before the dump ran)",
+              static_cast<long long>(longestTick), static_cast<long long>(longestGap), ticks,
+              static_cast<long long>(withoutDump));
+        QVERIFY2(longestTick < 100, qPrintable(QString::number(longestTick)));
+        deliverQueuedErrorBoxes();
         QCOMPARE(p.prompts.shown.size(), 1);
-        QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Error !!!"));
-        QCOMPARE(p.prompts.shown[0].text, QStringLiteral("Unable to write to /dev/full"));
+        QCOMPARE(p.prompts.shown[0].text, text);
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Write Error"));
+        QCOMPARE(p.statusToolTip(), text);
+        QVERIFY(QFileInfo(name).exists() && !QFileInfo(name).isFile());
+    }
+
+    // The file deleted while dumping: the next line starts it again, header
+    // first.
+    void deletedFileIsStartedAgainWithItsHeader() {
+        Program p;
+        const QString name = p.folder.filePath("deleted.txt");
+        p.enable(Start, Finish, name);
+        const QByteArray header = readFileBytes(name);
         p.clock.at = Start.addSecs(1);
         p.main().writeDumpLine();
-        QCOMPARE(p.prompts.shown.size(), 2);
-        QCOMPARE(p.prompts.shown[1].text, QStringLiteral("Unable to write to /dev/full"));
+        QVERIFY(QFile::remove(name));
+        p.clock.at = Start.addSecs(2);
+        p.main().writeDumpLine();
+        QCOMPARE(readFileBytes(name),
+                 header + DumpTextForms().time(p.clock.at.time()).toLatin1() + "\t\r\n");
+        QCOMPARE(p.status(), QStringLiteral("Dump File Enabled - Writing"));
+        deliverQueuedErrorBoxes();
+        QVERIFY(p.prompts.shown.isEmpty());
     }
 
     // The real timer at 1 s under a box that stays open 3.5 s: the ticks
-    // under the box show nothing and write nothing; the next tick after it
-    // tries again.
+    // under the box show nothing and write nothing; the first tick after it
+    // writes (the folder appeared while the box was open).
     void neverTwoBoxesAtOnce() {
         Program p;
         ModalPrompts modal;
@@ -466,26 +643,20 @@ private slots:
             if (modal.open > 0)
                 ++ticksUnderBox;
         });
-        // The folder appears while the second box is open.
-        modal.whileOpen = [&](int box) {
-            if (box == 2)
-                QDir().mkpath(folder);
-        };
         bool writtenUnderBox = false;
         modal.beforeClose = [&](int) {
             writtenUnderBox = writtenUnderBox || QFileInfo::exists(name);
+            QDir().mkpath(folder);
         };
 
-        p.enable(Start, Finish, name); // the first box, opened on confirming
+        p.enable(Start, Finish, name); // the box, opened on confirming
         QCOMPARE(modal.shown.size(), 1);
-        QVERIFY(ticksUnderBox >= 1);
-        // The next tick after it shows the second box; the tick after that
-        // writes.
+        QVERIFY(ticksUnderBox >= 2);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), 20000);
-        QCOMPARE(modal.shown.size(), 2);
+        QCOMPARE(modal.shown.size(), 1);
         QCOMPARE(modal.maxOpen, 1);
         QVERIFY(!writtenUnderBox);
-        QVERIFY(ticksUnderBox >= 2);
+        QVERIFY(readFileBytes(name).startsWith(Banner));
     }
 };
 

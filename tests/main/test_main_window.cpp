@@ -7,6 +7,7 @@
 #include "common/pty_responder.h"
 #include "common/scripted_prompts.h"
 #include "common/session_probe.h"
+#include "common/special_files.h"
 #include "controller/controller_panel.h"
 #include "controller/controller_window.h"
 #include "device/reference_tables.h"
@@ -39,6 +40,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <grp.h>
 #include <system_error>
 
 using namespace std::chrono_literals;
@@ -465,14 +467,58 @@ private slots:
         QVERIFY(!p.action("ConnecttoTarget1")->isChecked());
     }
 
-    void connectOnMissingPortSaysConnectionErrorWithoutABox() {
+    // A connect that fails: "Connection Error" and no box; the reason once
+    // in panel 1's tool tip and in the hint panel. A port the operator may
+    // not open says what would let them (a device whose group may read and
+    // write it, owned by someone else); one nobody may open says only why.
+    // Until the next connect succeeds: the tool tip goes with the text.
+    void connectThatFailsSaysWhyWithoutABox_data() {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("no such port") << "missing";
+        QTest::newRow("nobody may open it") << "closed";
+        QTest::newRow("its group may open it") << "group";
+    }
+
+    void connectThatFailsSaysWhyWithoutABox() {
+        QFETCH(QString, device);
+        PtyResponder line;
         Program p;
-        p.main().link().setPortName(QString::fromLatin1(MissingPort));
-        p.main().connectPort();
+        QString port = line.portPath();
+        QString reason = QStringLiteral("Permission denied");
+        const QByteArray path = QFile::encodeName(port);
+        if (device == "missing") {
+            port = QString::fromLatin1(MissingPort);
+            reason = QStringLiteral("No such file or directory");
+        } else if (device == "closed") {
+            QVERIFY(::chmod(path.constData(), 0) == 0);
+        } else {
+            const struct group* dialout = ::getgrnam("dialout");
+            if (!dialout || ::getegid() == dialout->gr_gid)
+                QSKIP("no dialout group outside this process's own");
+            const gid_t group = dialout->gr_gid;
+            if (::chown(path.constData(), 65534, group) != 0)
+                QSKIP("the device's owner cannot be changed here (root can)");
+            QVERIFY(::chmod(path.constData(), 0660) == 0);
+            reason += QStringLiteral(": add the user to the dialout group");
+        }
+        {
+            // As the operator, whose rights the file's permissions limit.
+            const FilePermissionsApply asTheOperator;
+            p.main().link().setPortName(port);
+            p.main().connectPort();
+        }
         QCOMPARE(p.panel(1), QStringLiteral("Connection Error"));
+        QCOMPARE(p.main().statusLine()->panelToolTip(StatusLine::ConnectionPanel), reason);
+        QCOMPARE(p.panel(0), reason);
         QVERIFY(!p.main().link().connected());
         deliverQueuedErrorBoxes();
         QCOMPARE(p.prompts.shown.size(), 0);
+
+        p.main().link().setPortName(line.portPath());
+        QVERIFY(::chmod(QFile::encodeName(line.portPath()).constData(), 0620) == 0);
+        p.main().connectPort();
+        QCOMPARE(p.panel(1), QStringLiteral("Connection OK"));
+        QCOMPARE(p.main().statusLine()->panelToolTip(StatusLine::ConnectionPanel), QString());
     }
 
     void connectionPanelShowsEachTextWhole_data() {

@@ -1,6 +1,7 @@
 // Start-up and shutdown with the settings store, the gas file at start-up,
 // and the general error handler.
 #include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
@@ -264,6 +265,126 @@ private slots:
                                                   QFileDevice::ExeOwner));
     }
 
+    // The file is written back at shutdown only when the baud rate to store
+    // is not the one it holds (blanks around it and the key's letter case
+    // aside); otherwise not a byte of it changes, its LF line ends included.
+    void settingsFileIsRewrittenOnlyForAnotherBaudRate_data() {
+        QTest::addColumn<QByteArray>("baudLine");
+        QTest::addColumn<QString>("setTo");      // empty: the rate is not changed
+        QTest::addColumn<QByteArray>("written"); // empty: the file stays as it was
+        QTest::newRow("unchanged") << QByteArray("Baudrate=19200") << QString() << QByteArray();
+        QTest::newRow("unchanged, with blanks and another letter case")
+            << QByteArray("baudrate = 38400 ") << QString() << QByteArray();
+        QTest::newRow("changed") << QByteArray("Baudrate=19200") << "57600"
+                                 << QByteArray("Baudrate=57600");
+        QTest::newRow("changed back to what the file holds")
+            << QByteArray("Baudrate=19200") << "19200" << QByteArray();
+        QTest::newRow("a text naming no rate: 9600 written back")
+            << QByteArray("Baudrate=fast") << QString() << QByteArray("Baudrate=9600");
+    }
+
+    void settingsFileIsRewrittenOnlyForAnotherBaudRate() {
+        QFETCH(QByteArray, baudLine);
+        QFETCH(QString, setTo);
+        QFETCH(QByteArray, written);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray head = "; installed by the package\n[General]\nProgram Folder=" +
+                                QFile::encodeName(dir.path()) + "/\n";
+        writeFileBytes(path, head + baudLine + "\n");
+        {
+            // A day old, so that a rewrite could not keep the time.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QDateTime changed = QFileInfo(path).lastModified();
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            if (!setTo.isEmpty()) {
+                form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("110")));
+                form->link().setBaudIndex(BaudRates::indexFromText(setTo));
+            }
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        if (written.isEmpty()) {
+            QCOMPARE(readFileBytes(path), head + baudLine + "\n");
+            QCOMPARE(QFileInfo(path).lastModified(), changed);
+        } else {
+            QCOMPARE(readFileBytes(path), QByteArray(head + written + "\n").replace("\n", "\r\n"));
+        }
+    }
+
+    // The settings file is read as UTF-8 when it is valid UTF-8 (a program
+    // folder in any script), and as 8-bit text otherwise; written back, the
+    // folder's bytes stay as they were.
+    void programFolderInUtf8OrEightBitText_data() {
+        QTest::addColumn<QByteArray>("folderBytes"); // as the settings file holds it
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("UTF-8") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1").toUtf8()
+                               << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1");
+        QTest::newRow("8-bit") << QByteArray("caf\xE9") << QStringLiteral("caf\u00E9");
+    }
+
+    void programFolderInUtf8OrEightBitText() {
+        QFETCH(QByteArray, folderBytes);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        const QString programFolder = dir.path() + u'/' + folder + u'/';
+        QVERIFY(QDir().mkpath(programFolder + QStringLiteral("data")));
+        writeFileBytes(programFolder + QStringLiteral("data/gases.dat"), "\"N2\" \"1\"\r\n");
+        const QString path = dir.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray folderLine =
+            "Program Folder=" + QFile::encodeName(dir.path()) + '/' + folderBytes + "/\r\n";
+        writeFileBytes(path, "[General]\r\n" + folderLine + "Baudrate=19200\r\n");
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(ProgramFolder, programFolder);
+            QCOMPARE(GasCount, 1);
+            QVERIFY(prompts.shown.isEmpty());
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("38400")));
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        QCOMPARE(readFileBytes(path), "[General]\r\n" + folderLine + "Baudrate=38400\r\n");
+    }
+
+    // The write-back at shutdown on a full file system: nothing of the file
+    // is lost, and the failure is named (on the diagnostic output: the main
+    // window is gone by then).
+    void settingsWriteBackOnAFullFileSystemKeepsTheFile_data() { addFullFolderRows(); }
+
+    void settingsWriteBackOnAFullFileSystemKeepsTheFile() {
+        QFETCH(FullKind, kind);
+        FullFolder full(kind);
+        if (!full.unavailable().isEmpty())
+            QSKIP(qPrintable(full.unavailable()));
+        const QString path = full.filePath(QStringLiteral("Monitor.conf"));
+        const QByteArray content = "[General]\nProgram Folder=/opt/kestravo/\nBaudrate=38400\n";
+        writeFileBytes(path, content);
+        full.fill();
+        qputenv("KESTRAVO_SETTINGS", QFile::encodeName(path));
+        ScriptedPrompts prompts;
+        const QString warning = "KESTRAVO Monitor: Baudrate not stored: Unable to write to " +
+                                path + ": " + noSpaceReason();
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        {
+            ProgramWindows windows;
+            auto form = startProgram(windows);
+            QCOMPARE(BaudRates::text(form->link().baudIndex()), QStringLiteral("38400"));
+            form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("57600")));
+        }
+        qunsetenv("KESTRAVO_SETTINGS");
+        QCOMPARE(readFileBytes(path), content);
+        QCOMPARE(full.files(), QStringList{"Monitor.conf"});
+    }
+
     void gasFileIsLoadedFromTheProgramFolder() {
         QTemporaryDir dir;
         QDir(dir.path()).mkpath(QStringLiteral("data"));
@@ -306,7 +427,7 @@ private slots:
         QCOMPARE(GasCount, 0);
         QVERIFY(!standardFlowUnitsSelected());
         QVERIFY(form->WorkspaceFileName.isEmpty());
-        QVERIFY(windows.helpWindow && windows.aboutDialog && windows.serialPortDialog);
+        QVERIFY(windows.helpViewer && windows.aboutDialog && windows.serialPortDialog);
     }
 
     void errorTextGetsAFullStop_data() {

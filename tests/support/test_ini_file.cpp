@@ -106,6 +106,37 @@ private slots:
         QVERIFY(IniFile::textProblem(bytes).isEmpty());
     }
 
+    // 8-bit text unless UTF-8 is asked for and every byte after the mark is
+    // valid UTF-8; either way a value written keeps every other byte.
+    void textIsUtf8OnlyWhenAskedAndValid_data() {
+        QTest::addColumn<QByteArray>("value"); // the bytes of "Program Folder"
+        QTest::addColumn<bool>("utf8Asked");
+        QTest::addColumn<QString>("read");
+        const QByteArray omega =
+            QStringLiteral("/home/lab/\u03A9\u03BC\u03AD\u03B3\u03B1/").toUtf8();
+        QTest::newRow("UTF-8, read as 8-bit") << omega << false << QString::fromLatin1(omega);
+        QTest::newRow("UTF-8, read as UTF-8")
+            << omega << true << QStringLiteral("/home/lab/\u03A9\u03BC\u03AD\u03B3\u03B1/");
+        QTest::newRow("8-bit, UTF-8 asked")
+            << QByteArray("/opt/caf\xE9/") << true << QStringLiteral("/opt/caf\u00E9/");
+        QTest::newRow("UTF-8 with one stray 8-bit byte, UTF-8 asked")
+            << omega + "\xE9" << true << QString::fromLatin1(omega + "\xE9");
+    }
+
+    void textIsUtf8OnlyWhenAskedAndValid() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, utf8Asked);
+        QFETCH(QString, read);
+        for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            const QByteArray bytes = mark + "[General]\r\nProgram Folder=" + value + "\r\n";
+            IniFile ini = IniFile::fromBytes(bytes, utf8Asked ? IniFile::Text::Utf8WhenValid
+                                                              : IniFile::Text::EightBit);
+            QCOMPARE(ini.readString("General", "Program Folder"), read);
+            ini.writeString("General", "Baudrate", "38400");
+            QCOMPARE(ini.toBytes(), bytes + "Baudrate=38400\r\n");
+        }
+    }
+
     void utf16TextIsNamed_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("utf16");
@@ -321,7 +352,7 @@ private slots:
             ini.save();
             QFAIL("save of a read-only file did not raise");
         } catch (const FileWriteError& e) {
-            QCOMPARE(e.text(), "Unable to write to " + name);
+            QCOMPARE(e.text(), "Unable to write to " + name + ": it is read-only");
         }
         QCOMPARE(readFileBytes(name), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"locked.qvt"});

@@ -1,14 +1,20 @@
 // kestravo-cli against kestravo-sim, both as programs: every command's JSON
 // object, the scan's lines, the exit codes and the one-line reasons.
 #include "common/sim_process.h"
+#include "device/requests.h"
+#include "link/baud_rates.h"
+#include "link/modbus_link.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -45,9 +51,12 @@ class TestCli : public QObject {
         return exec(all + arguments);
     }
 
-    // kestravo-cli with exactly these arguments.
-    static Run exec(const QStringList& arguments) {
+    // kestravo-cli with exactly these arguments; its standard output goes
+    // to stdoutFile when one is given.
+    static Run exec(const QStringList& arguments, const QString& stdoutFile = {}) {
         QProcess p;
+        if (!stdoutFile.isEmpty())
+            p.setStandardOutputFile(stdoutFile);
         p.start(Cli, arguments);
         Run r;
         if (!p.waitForFinished(60000)) {
@@ -59,6 +68,17 @@ class TestCli : public QObject {
         r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         r.err = QString::fromUtf8(p.readAllStandardError());
         return r;
+    }
+
+    // One command on the simulator's standard input, and its answer.
+    QString simCommand(const char* text) {
+        QProcess& p = sim->process();
+        p.write(QByteArray(text) + '\n');
+        QElapsedTimer waited;
+        waited.start();
+        while (!p.canReadLine() && waited.elapsed() < 10000)
+            p.waitForReadyRead(100);
+        return QString::fromUtf8(p.readLine()).trimmed();
     }
 
     // The single JSON object a command printed.
@@ -101,18 +121,43 @@ private slots:
                               "QVT1TRZc2 at address:5, SN:TRZx0007", "Unknown device at address:7",
                               "QVT1TRZb at address:9, SN:TRZx1009"}));
 
-        // The silent controller gives no line; the exception a receive error.
+        // With --json each line also tells the model and serial number, or
+        // why there are none.
+        r = cli({"--timeout", "400", "scan", "1", "10"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 4);
+        const QList<std::tuple<int, QString, int>> found{
+            {2, "QVT1TRZb", 123}, {5, "QVT1TRZc2", 7}, {7, "unknown", 99}, {9, "QVT1TRZb", 1009}};
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const auto& [address, model, serial] = found[i];
+            const QJsonObject o = QJsonDocument::fromJson(r.lines[i].toUtf8()).object();
+            QCOMPARE(sortedKeys(o), sorted({"address", "line", "addable", "model", "serial",
+                                            "serial_text", "reason"}));
+            QCOMPARE(o["address"].toInt(), address);
+            QCOMPARE(o["model"].toString(), model);
+            QCOMPARE(o["serial"].toInt(), serial);
+            QCOMPARE(o["serial_text"].toString(), QString::asprintf("TRZx%04d", serial));
+            QVERIFY(o["reason"].isNull());
+            QCOMPARE(o["addable"].toBool(), model != "unknown");
+        }
+
+        // The silent controller gives no line; the exception a receive error
+        // that names the controller's exception code.
         r = cli({"--timeout", "400", "scan", "11", "13"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 2);
         const QJsonObject first = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
         const QJsonObject second = QJsonDocument::fromJson(r.lines[1].toUtf8()).object();
-        QCOMPARE(sortedKeys(first), sorted({"address", "line", "addable"}));
         QCOMPARE(first["address"].toInt(), 11);
         QCOMPARE(first["line"].toString(), QString("QVT1TRZb at address:11, SN:TRZx1011"));
         QCOMPARE(first["addable"].toBool(), true);
+        QCOMPARE(sortedKeys(second), sorted({"address", "line", "addable", "model", "serial",
+                                             "serial_text", "reason", "exception_code"}));
         QCOMPARE(second["line"].toString(), QString("Receive Error at address:13"));
         QCOMPARE(second["addable"].toBool(), false);
+        QVERIFY(second["model"].isNull() && second["serial"].isNull());
+        QCOMPARE(second["reason"].toString(), QString("exception reply 4 (slave device failure)"));
+        QCOMPARE(second["exception_code"].toInt(), 4);
     }
 
     // A scan that finds nothing says so, with the range it probed.
@@ -186,9 +231,12 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.lines.size(), 1);
         const QJsonObject line = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
-        QCOMPARE(sortedKeys(line), sorted({"address", "line", "addable", "error"}));
+        QCOMPARE(sortedKeys(line), sorted({"address", "line", "addable", "model", "serial",
+                                           "serial_text", "reason", "error"}));
         QCOMPARE(line["address"].toInt(), address);
         QVERIFY(reasons.contains(line["error"].toString()));
+        QCOMPARE(line["reason"].toString(), line["error"].toString());
+        QVERIFY(line["model"].isNull() && line["serial"].isNull());
         QCOMPARE(line["line"].toString(),
                  QString("No valid reply at address:%1 (%2)").arg(at, line["error"].toString()));
         QCOMPARE(line["addable"].toBool(), false);
@@ -207,6 +255,9 @@ private slots:
         QTest::newRow("silent") << 12 << "no reply" << -1 << "" << 1;
     }
 
+    // Why there is no identification: the reason, with the exception code of
+    // an exception reply.
+
     void identifyOutcomes() {
         QFETCH(int, address);
         QFETCH(QString, outcome);
@@ -214,14 +265,27 @@ private slots:
         QFETCH(QString, serialText);
         QFETCH(int, exitCode);
         const QJsonObject o = object({"identify", QString::number(address)}, exitCode);
-        QCOMPARE(sortedKeys(o),
-                 sorted({"address", "outcome", "model_code", "serial", "serial_text", "running"}));
+        QStringList keys{"address",     "outcome", "model_code", "serial",
+                         "serial_text", "running", "reason"};
+        if (address == 13)
+            keys << "exception_code";
+        QCOMPARE(sortedKeys(o), sorted(keys));
         QCOMPARE(o["address"].toInt(), address);
         QCOMPARE(o["outcome"].toString(), outcome);
+        if (address == 13) {
+            QCOMPARE(o["reason"].toString(), QString("exception reply 4 (slave device failure)"));
+            QCOMPARE(o["exception_code"].toInt(), 4);
+            const Run r = cli({"identify", "13"}, false);
+            QCOMPARE(r.err, QString("kestravo-cli: identify 13: receive error: exception reply 4 "
+                                    "(slave device failure)\n"));
+        }
         if (modelCode < 0) {
             QVERIFY(o["model_code"].isNull() && o["running"].isNull());
+            if (address != 13)
+                QCOMPARE(o["reason"].toString(), outcome);
             return;
         }
+        QVERIFY(o["reason"].isNull());
         QCOMPARE(o["model_code"].toInt(), modelCode);
         QCOMPARE(o["serial_text"].toString(), serialText);
         QCOMPARE(o["running"].toBool(), false);
@@ -266,8 +330,6 @@ private slots:
         QCOMPARE(object({"identify", "9"})["running"].toBool(), true);
 
         const QJsonObject r = object({"readings", "9"});
-        QCOMPARE(sortedKeys(r),
-                 sorted({"address", "measured_value", "totalizer", "external_input"}));
         QVERIFY(r["measured_value"].toInt() > 0);
 
         QCOMPARE(object({"stop", "9"})["ok"].toBool(), true);
@@ -308,14 +370,24 @@ private slots:
     }
 
     void failedTransactionsExitWith1() {
+        // An exception reply names the controller's exception code.
         Run r = cli({"read-config", "13"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.lines.size(), 1);
         const QJsonObject o = QJsonDocument::fromJson(r.lines[0].toUtf8()).object();
-        QCOMPARE(sortedKeys(o), sorted({"address", "ok", "error"}));
+        QCOMPARE(sortedKeys(o), sorted({"address", "ok", "error", "exception_code"}));
         QCOMPARE(o["ok"].toBool(), false);
-        QCOMPARE(r.err.count('\n'), 1);
-        QVERIFY(r.err.startsWith("kestravo-cli: read-config 13: "));
+        QCOMPARE(o["error"].toString(), QString("exception reply 4 (slave device failure)"));
+        QCOMPARE(o["exception_code"].toInt(), 4);
+        QCOMPARE(
+            r.err,
+            QString("kestravo-cli: read-config 13: exception reply 4 (slave device failure)\n"));
+
+        // Any other failure has no code.
+        r = cli({"read-config", "12"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(sortedKeys(QJsonDocument::fromJson(r.lines.value(0).toUtf8()).object()),
+                 sorted({"address", "ok", "error"}));
 
         // A poll with one silent controller still polls the others.
         r = cli({"poll", "2", "12", "--interval", "0", "--count", "1"});
@@ -374,6 +446,12 @@ private slots:
         QTest::newRow("totalizer reset") << QStringList{"totalizer", "2", "reset"};
         QTest::newRow("timeout 5") << QStringList{"--timeout", "5", "identify", "2"};
         QTest::newRow("bad baud") << QStringList{"--baud", "19201", "identify", "2"};
+        // An interval the range check refuses, NaN included (it compares
+        // false with either end of the range).
+        for (const char* interval :
+             {"nan", "NaN", "inf", "-inf", "-1", "-0.001", "86400.5", "1e9", "", "1,5", "one"})
+            QTest::addRow("interval '%s'", interval)
+                << QStringList{"poll", "2", "--interval", interval, "--count", "2"};
         QTest::newRow("no such port") << QStringList{"--port", "/nonexistent/tty", "identify", "2"};
     }
 
@@ -540,6 +618,195 @@ private slots:
         QVERIFY(results[0].contains(R"("serial":123)"));
     }
 
+    // A command whose standard output does not take its lines ends with the
+    // reason on stderr and exit status 1; a poll ends at its first line.
+    void lostOutputFailsTheCommand_data() {
+        QTest::addColumn<QStringList>("arguments"); // after --port and --baud
+        QTest::newRow("identify") << QStringList{"identify", "2"};
+        QTest::newRow("scan that finds nothing") << QStringList{"--json", "scan", "20", "21"};
+        QTest::newRow("read-config") << QStringList{"read-config", "2"};
+        QTest::newRow("failed transaction") << QStringList{"--json", "read-config", "13"};
+        QTest::newRow("poll") << QStringList{"--json", "poll", "2", "--interval", "0.1"};
+        QTest::newRow("text poll") << QStringList{"poll", "2", "5", "--interval", "0"};
+        QTest::newRow("help") << QStringList{"--help"};
+        QTest::newRow("version") << QStringList{"--version"};
+    }
+
+    void lostOutputFailsTheCommand() {
+        QFETCH(QStringList, arguments);
+        const Run r = exec(QStringList{"--port", sim->portPath(), "--baud", "19200"} + arguments,
+                           "/dev/full");
+        QCOMPARE(r.exitCode, 1);
+        const QString lost = "kestravo-cli: standard output: " +
+                             QString::fromStdString(std::generic_category().message(ENOSPC)) + "\n";
+        // A failed transaction tells its own reason first.
+        QVERIFY2(r.err == lost || (r.err.endsWith(lost) && r.err.count('\n') == 2),
+                 qPrintable(r.err));
+    }
+
+    void versionIsTheProgramsVersion() {
+        const Run r = exec({"--version"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines, QStringList{"kestravo-cli " KESTRAVO_VERSION " (KESTRAVO Monitor)"});
+        QVERIFY(r.err.isEmpty());
+    }
+
+    // The readings with the time they were taken and the values in the
+    // engineering unit of the controller's range, beside the raw counts.
+    void readingsCarryTimeAndEngineeringUnits_data() {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("rangeName");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("totalUnit");
+        QTest::addColumn<double>("fullScale"); // the value at 100 % in the unit
+        QTest::newRow("10 NmL/min")
+            << 0 << QString("10 NmL/min") << QString("NmL/min") << QString("NmL") << 10.0;
+        QTest::newRow("1 NL/min") << 6 << QString("1 NL/min") << QString("NL/min") << QString("NL")
+                                  << 1.0;
+        QTest::newRow("500 kPa") << 18 << QString("500kPa") << QString("kPa") << QString("kPa")
+                                 << 500.0;
+        // 1000 counts of the setpoint scale per 750.075 mPa: 1.333 at 100 %.
+        QTest::newRow("1 mPa") << 23 << QString("1mPa") << QString("mPa") << QString("mPa")
+                               << 1000 / 750.075;
+    }
+
+    void readingsCarryTimeAndEngineeringUnits() {
+        QFETCH(int, range);
+        QFETCH(QString, rangeName);
+        QFETCH(QString, unit);
+        QFETCH(QString, totalUnit);
+        QFETCH(double, fullScale);
+        // In SLAVE mode the controller follows its external input, so both
+        // values are well above zero.
+        QCOMPARE(object({"write-config", "9", "range_index=" + QString::number(range),
+                         "operation_mode=1"})["ok"]
+                     .toBool(),
+                 true);
+        QCOMPARE(object({"run", "9"})["ok"].toBool(), true);
+        QTest::qWait(300);
+
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        Run r = cli({"poll", "9", "--interval", "0.2", "--count", "2"});
+        const QDateTime after = QDateTime::currentDateTimeUtc();
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 2);
+        // Full scale is 10000 counts, so a count is fullScale / 10000.
+        const auto near = [&](double value, int counts, double within) {
+            return std::abs(value - counts * fullScale / 10000) <= within;
+        };
+        const QRegularExpression iso(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$)");
+        QDateTime previous = before.addMSecs(-1);
+        for (const QString& line : r.lines) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            QCOMPARE(sortedKeys(o),
+                     sorted({"time", "address", "measured_value", "measured_value_eng", "unit",
+                             "totalizer", "totalizer_unit", "external_input", "external_input_eng",
+                             "range"}));
+            const QString text = o["time"].toString();
+            QVERIFY2(iso.match(text).hasMatch(), qPrintable(text));
+            const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+            QCOMPARE(time.timeSpec(), Qt::UTC);
+            QVERIFY2(time > previous && time <= after, qPrintable(text));
+            previous = time;
+            QCOMPARE(o["range"].toString(), rangeName);
+            QCOMPARE(o["unit"].toString(), unit);
+            QCOMPARE(o["totalizer_unit"].toString(), totalUnit);
+            const int measured = o["measured_value"].toInt();
+            const int external = o["external_input"].toInt();
+            QVERIFY2(measured > 1000 && external > 1000, qPrintable(line));
+            QVERIFY2(near(o["measured_value_eng"].toDouble(), measured, fullScale * 1e-5),
+                     qPrintable(line));
+            QVERIFY2(near(o["external_input_eng"].toDouble(), external, fullScale * 1e-5),
+                     qPrintable(line));
+        }
+
+        // The text line: the time, then each count with its percent and its
+        // value in the unit, to the decimals the range shows.
+        r = cli({"readings", "9"}, false);
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.lines.size(), 1);
+        const QString u = QRegularExpression::escape(unit);
+        const QRegularExpression text(
+            R"(^(\S+) 9: measured_value (\d+) \(([\d.]+) %, ([\d.]+) )" + u +
+            R"(\), totalizer (\S+) )" + QRegularExpression::escape(totalUnit) +
+            R"(, external_input (\d+) \(([\d.]+) %, ([\d.]+) )" + u + R"(\)$)");
+        const QRegularExpressionMatch m = text.match(r.lines[0]);
+        QVERIFY2(m.hasMatch(), qPrintable(r.lines[0]));
+        QVERIFY(iso.match(m.captured(1)).hasMatch());
+        for (const int at : {2, 6}) {
+            const int counts = m.captured(at).toInt();
+            QCOMPARE(m.captured(at + 1).toDouble(), counts / 100.0);
+            const QString value = m.captured(at + 2);
+            const int decimals = int(value.size() - value.indexOf('.') - 1);
+            QVERIFY2(near(value.toDouble(), counts, 0.5 * std::pow(10, -decimals) + 1e-9),
+                     qPrintable(r.lines[0]));
+        }
+    }
+
+    // A range the program does not know (from a newer controller, say) has no
+    // engineering values: they and the units are null, the counts stand.
+    void unknownRangeHasNoEngineeringUnits() {
+        {
+            ModbusLink link;
+            link.setPortName(sim->portPath());
+            link.setBaudIndex(BaudRates::indexFromText("19200"));
+            link.open();
+            ControllerConfig config;
+            QCOMPARE(readConfiguration(link, 9, config), RequestOutcome::Done);
+            config.setRangeIndex(29);
+            QCOMPARE(writeConfiguration(link, 9, config), RequestOutcome::Done);
+        }
+        const QJsonObject o = object({"readings", "9"});
+        QCOMPARE(o["range"].toString(), QString("?29"));
+        for (const char* key :
+             {"measured_value_eng", "unit", "totalizer_unit", "external_input_eng"})
+            QVERIFY2(o[key].isNull(), key);
+        QVERIFY(o["measured_value"].isDouble() && o["totalizer"].isDouble());
+        const Run r = cli({"readings", "9"}, false);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(QRegularExpression(R"(^\S+ 9: measured_value -?\d+ \([-\d.]+ %\), totalizer \S+, )"
+                                    R"(external_input -?\d+ \([-\d.]+ %\)$)")
+                     .match(r.lines.value(0))
+                     .hasMatch(),
+                 qPrintable(r.lines.value(0)));
+    }
+
+    // The configuration that gives the units is read with a controller's
+    // first readings and again once it answers after a failure (it may have
+    // been restarted with another range), not on every round.
+    void pollReadsTheUnitsAgainAfterAFailure() {
+        QProcess poll;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_LOGGING_RULES", "kestravo.frames.debug=true");
+        poll.setProcessEnvironment(environment);
+        poll.start(Cli, {"--port", sim->portPath(), "--json", "poll", "2", "--interval", "0.1"});
+        QStringList out;
+        const auto waitFor = [&](const QString& text, int count) {
+            QElapsedTimer timer;
+            timer.start();
+            while (out.filter(text).size() < count && timer.elapsed() < 20000) {
+                poll.waitForReadyRead(100);
+                while (poll.canReadLine())
+                    out << QString::fromUtf8(poll.readLine()).trimmed();
+            }
+            return out.filter(text).size() >= count;
+        };
+        QVERIFY(waitFor("\"measured_value\"", 3));
+        QCOMPARE(simCommand("fault 2:silent"), QString("ok: address 2 now silent"));
+        QVERIFY(waitFor("\"ok\":false", 1));
+        QVERIFY(simCommand("clear 2").startsWith("ok: "));
+        const int before = int(out.filter("\"measured_value\"").size());
+        QVERIFY(waitFor("\"measured_value\"", before + 3));
+        poll.terminate();
+        QVERIFY(poll.waitForFinished(10000));
+        for (const QString& line : out.filter("\"measured_value\""))
+            QCOMPARE(QJsonDocument::fromJson(line.toUtf8()).object()["unit"].toString(),
+                     QString("NmL/min"));
+        // Function 3 (the configuration read) to address 2: "TX 02 03 ...".
+        const QString trace = QString::fromUtf8(poll.readAllStandardError());
+        QCOMPARE(trace.count(QStringLiteral(" TX 02 03 ")), 2);
+    }
+
     void helpNamesEveryCommand() {
         QProcess p;
         p.start(Cli, {"--help"});
@@ -548,8 +815,8 @@ private slots:
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
         for (const char* word :
              {"--port", "--baud", "--json", "--interval", "--count", "--timeout",
-              "--silence-framing", "scan", "identify", "read-config", "write-config", "readings",
-              "setpoint", "run ADDR", "stop ADDR", "totalizer", "poll", "Exit status"})
+              "--silence-framing", "--version", "scan", "identify", "read-config", "write-config",
+              "readings", "setpoint", "run ADDR", "stop ADDR", "totalizer", "poll", "Exit status"})
             QVERIFY2(help.contains(word), word);
         // The scan's lines and its result when it lists nothing.
         for (const char* text :

@@ -152,6 +152,73 @@ private slots:
         QCOMPARE(p.sim.requestCount(), before);
         QCOMPARE(linesOf(name).size(), lines.size() + 1);
     }
+
+    // Two windows polling their controllers; then the first is unchecked,
+    // then the port is disconnected. From each of those moments on, a window
+    // that no longer polls writes what a failed read writes (its set value
+    // is the window's own): never its last readings under a new time.
+    void windowThatStopsPollingWritesNoReadings() {
+        Program p;
+        if (!p.sim.isValid())
+            QSKIP("no pseudo-terminal");
+        QList<ControllerWindow*> windows;
+        for (uint8_t address : {1, 2}) {
+            p.sim.add(address);
+            ControllerConfig device = ControllerConfig::defaultBlock();
+            device.setSetpoint(int16_t(400 + 100 * address));
+            device.setTotalizerEnabled(1);
+            p.sim.setConfig(address, device);
+            ControllerWindow* w = p.form->newControllerWindow();
+            w->session().setAddress(address);
+            w->session().setConnectAction(ConnectAction::Load);
+            w->setConnectToTargetChecked(true);
+            QVERIFY(w->session().targetConnected());
+            w->runController();
+            windows << w;
+        }
+        const QString name = p.folder.filePath("stopped.txt");
+        startDumpFromNow(*p.form, *p.windows.dumpDialog, name, 300);
+        p.form->dumpTimer()->stop(); // the ticks below are the test's own
+
+        // A dump tick after the connected windows' poll ticks; the fields of
+        // its line: time, then set, read and total per window.
+        const auto dumpTick = [&] {
+            p.form->writeDumpLine();
+            return fieldsOf(linesOf(name).last());
+        };
+        const auto tick = [&] {
+            for (ControllerWindow* w : windows) {
+                if (w->session().targetConnected())
+                    w->session().poll();
+            }
+            return dumpTick();
+        };
+        const QStringList polling = tick();
+        QCOMPARE(polling.size(), 7);
+        for (int k : {2, 3, 5, 6})
+            QVERIFY2(!polling[k].startsWith(QStringLiteral("---")), qPrintable(polling.join('|')));
+
+        windows[0]->setConnectToTargetChecked(false);
+        QVERIFY(!windows[0]->session().targetConnected());
+        const QStringList oneStopped = tick();
+        QCOMPARE(oneStopped[1], polling[1]); // the window's set value
+        QCOMPARE(oneStopped[2], QStringLiteral("----"));
+        QCOMPARE(oneStopped[3], QStringLiteral("-------"));
+        QVERIFY2(!oneStopped[5].startsWith(QStringLiteral("---")),
+                 qPrintable(oneStopped.join('|')));
+
+        // The dump's tick right after the disconnect, before the windows'
+        // next poll ticks find the port closed.
+        p.form->disconnectPort();
+        const QStringList portClosed = dumpTick();
+        QCOMPARE(portClosed[4], polling[4]);
+        for (int k : {2, 5})
+            QCOMPARE(portClosed[k], QStringLiteral("----"));
+        for (int k : {3, 6})
+            QCOMPARE(portClosed[k], QStringLiteral("-------"));
+        deliverQueuedErrorBoxes();
+        QVERIFY(p.prompts.shown.isEmpty());
+    }
 };
 
 KESTRAVO_MONITOR_TEST_MAIN(TestDumpLine)

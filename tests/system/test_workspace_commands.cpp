@@ -15,6 +15,7 @@
 #include "link/modbus_link.h"
 #include "main/main_window.h"
 #include "main/program_windows.h"
+#include "main/status_line.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -61,6 +62,8 @@ private slots:
     void tenWindowsAtMost();
     void activeWindowCommands();
     void runAllAndStopAllSkipUnconnected();
+    void runAllAndStopAllWithNoneConnectedSaySo_data();
+    void runAllAndStopAllWithNoneConnectedSaySo();
     void connectAllLoadThenLaterConnectsLoadWithoutAsking();
     void connectAllSendWritesTheWindowsBlocks();
     void connectedWindowsPollOnSlotsApart();
@@ -197,6 +200,48 @@ void TestWorkspaceCommands::runAllAndStopAllSkipUnconnected() {
     auto guard = p.sim.lock();
     QVERIFY(!p.sim.line.controller(1)->running());
     QVERIFY(!p.sim.line.controller(3)->running());
+}
+
+// RUN ALL and STOP ALL that reach no controller send nothing and say so in
+// the hint panel; one that reaches a controller does not.
+void TestWorkspaceCommands::runAllAndStopAllWithNoneConnectedSaySo_data() {
+    QTest::addColumn<int>("windows");
+    QTest::addColumn<bool>("firstConnected");
+    QTest::newRow("no window") << 0 << false;
+    QTest::newRow("two windows, none connected") << 2 << false;
+    QTest::newRow("two windows, the first connected") << 2 << true;
+}
+
+void TestWorkspaceCommands::runAllAndStopAllWithNoneConnectedSaySo() {
+    QFETCH(int, windows);
+    QFETCH(bool, firstConnected);
+    const QString noneConnected = QStringLiteral("No controller is connected to its target.");
+    Program p;
+    for (int i = 0; i < windows; ++i) {
+        p.sim.add(uint8_t(i + 1));
+        p.addWindow(uint8_t(i + 1));
+    }
+    if (firstConnected) {
+        p.window(0)->session().setConnectAction(ConnectAction::Load);
+        p.window(0)->setConnectToTargetChecked(true);
+        QVERIFY(p.window(0)->session().targetConnected());
+        p.window(0)->session().pollTimer()->stop();
+    }
+    for (auto command : {&MainWindow::runAllControllers, &MainWindow::stopAllControllers}) {
+        p.main().statusLine()->setPanelText(StatusLine::HintPanel, QString());
+        const size_t before = p.sim.requestCount();
+        (p.main().*command)();
+        const QString hint = p.main().statusLine()->panelText(StatusLine::HintPanel);
+        if (firstConnected) {
+            QCOMPARE(p.sim.addressesOf(66, before), std::vector<int>{1});
+            QVERIFY(hint.isEmpty());
+        } else {
+            QCOMPARE(p.sim.requestCount(), before);
+            QCOMPARE(hint, noneConnected);
+        }
+    }
+    deliverQueuedErrorBoxes();
+    QVERIFY(p.prompts.shown.isEmpty());
 }
 
 void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {

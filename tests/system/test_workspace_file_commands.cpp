@@ -2,8 +2,10 @@
 // window and controller windows, the link open on simulated controllers over
 // a pseudo-terminal: what a save writes, what a load rebuilds (windows,
 // places, the main window, the port and its baud rate), the file dialogs and
-// the remembered file name, and the failures.
+// the remembered file name, and the failures: a save on a full file system,
+// a file that is no workspace.
 #include "common/file_contents.h"
+#include "common/full_file_system.h"
 #include "common/memory_settings.h"
 #include "common/monitor_test_main.h"
 #include "common/program_on_simulator.h"
@@ -20,13 +22,16 @@
 #include "main/main_window.h"
 #include "main/program_windows.h"
 #include "main/status_line.h"
+#include "main/window_arrangement.h"
 #include "support/ini_file.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,6 +106,8 @@ private slots:
     void loadEdgeCases();
     void mainWindowGeometryAndState_data();
     void mainWindowGeometryAndState();
+    void hugeGeometryIsShownInReachAndSavedAsRead_data();
+    void hugeGeometryIsShownInReachAndSavedAsRead();
     void maximisedWindowKeepsTheFrameItReturnsTo();
     void portChangeWhileOpenReopensOnTheFilePort();
     void portThatCannotOpenStopsTheLoad();
@@ -109,6 +116,10 @@ private slots:
     void openAnsweredNoOrCancelled();
     void failedSaveKeepsTheFileAndTheName_data();
     void failedSaveKeepsTheFileAndTheName();
+    void saveOnAFullFileSystemKeepsTheFile_data();
+    void saveOnAFullFileSystemKeepsTheFile();
+    void fileThatHoldsNoWorkspaceIsRefused_data();
+    void fileThatHoldsNoWorkspaceIsRefused();
     void readOnlyFileLoads();
     void fileFromTheCommandLine();
 };
@@ -229,6 +240,8 @@ void TestWorkspaceFileCommands::loadEdgeCases_data() {
         << oneWindowFile("Controllers Count=0", twelve) << 0 << false;
     QTest::newRow("count missing, sections present")
         << oneWindowFile("Project Version=1.0.0", twelve) << 0 << false;
+    QTest::newRow("only a controller's section, in lower case")
+        << QByteArray("[controller3]\r\nModbus Address=4\r\n") << 0 << false;
     QTest::newRow("count 11: ten windows and one warning")
         << oneWindowFile("Controllers Count=11", twelve) << 10 << true;
     QTest::newRow("count 2000000000: ten windows and one warning")
@@ -265,9 +278,13 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
                                            "Window Height=480\r\nWindow State=0")
                              << QRect(40, 30, 640, 480) << false << int(Qt::WindowNoState);
     QTest::newRow("partly on screen: as read")
+        << QByteArray("Window Left=-300\r\nWindow Top=20\r\nWindow Width=640\r\n"
+                      "Window Height=480")
+        << QRect(-300, 20, 640, 480) << false << int(Qt::WindowNoState);
+    QTest::newRow("title bar above the screen: moved down onto it")
         << QByteArray("Window Left=-300\r\nWindow Top=-20\r\nWindow Width=640\r\n"
                       "Window Height=480")
-        << QRect(-300, -20, 640, 480) << false << int(Qt::WindowNoState);
+        << QRect(-300, 0, 640, 480) << false << int(Qt::WindowNoState);
     QTest::newRow("outside every screen: onto the primary screen")
         << QByteArray("Window Left=5000\r\nWindow Top=3000\r\nWindow Width=640\r\n"
                       "Window Height=480")
@@ -276,8 +293,6 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
                                << int(Qt::WindowMaximized);
     QTest::newRow("state 7: normal")
         << QByteArray("Window State=7") << QRect() << false << int(Qt::WindowNoState);
-    QTest::newRow("no known section: unchanged")
-        << QByteArray("Project Version=2") << QRect() << false << int(Qt::WindowNoState);
 }
 
 void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
@@ -289,8 +304,7 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
     p.main().setGeometry(10, 20, 700, 500);
     const QRect before = p.main().frameGeometry();
     const QString name = p.file("geometry.qvt");
-    writeFileBytes(name, general.startsWith("Project") ? "[Other]\r\n" + general + "\r\n"
-                                                       : oneWindowFile(general));
+    writeFileBytes(name, oneWindowFile(general));
     p.main().openWorkspaceFile(name);
     QVERIFY(p.errors().isEmpty());
     QCOMPARE(int(p.main().windowState()), state);
@@ -300,6 +314,112 @@ void TestWorkspaceFileCommands::mainWindowGeometryAndState() {
     if (movedToPrimary)
         expected.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     QCOMPARE(p.main().frameGeometry(), expected);
+}
+
+// A workspace whose frame or window places lie far beyond any screen (a
+// file edited by hand, or saved on a wall of monitors): the main window comes
+// up within the screen's available area, each controller window where its
+// title bar is in the client area, and a save before anything is moved
+// writes the file's values back unchanged. Once the operator moves a window,
+// its new place is saved.
+void TestWorkspaceFileCommands::hugeGeometryIsShownInReachAndSavedAsRead_data() {
+    QTest::addColumn<QByteArray>("general");
+    QTest::addColumn<QPoint>("firstWindowAt");
+    QTest::newRow("width 100000") << QByteArray("Window Left=40\r\nWindow Top=30\r\n"
+                                                "Window Width=100000\r\nWindow Height=480")
+                                  << QPoint(100000, 20);
+    QTest::newRow("every value 2147483647")
+        << QByteArray("Window Left=2147483647\r\nWindow Top=2147483647\r\n"
+                      "Window Width=2147483647\r\nWindow Height=2147483647")
+        << QPoint(2147483647, 2147483647);
+    QTest::newRow("far above and to the left")
+        << QByteArray("Window Left=-2147483647\r\nWindow Top=-100000\r\n"
+                      "Window Width=100000\r\nWindow Height=100000")
+        << QPoint(-2147483647, -100000);
+}
+
+void TestWorkspaceFileCommands::hugeGeometryIsShownInReachAndSavedAsRead() {
+    QFETCH(QByteArray, general);
+    QFETCH(QPoint, firstWindowAt);
+    Program p;
+    const QString name = p.file("huge.qvt");
+    const QByteArray controllers =
+        "[Controller0]\r\nModbus Address=1\r\nWindow Left=" +
+        QByteArray::number(firstWindowAt.x()) +
+        "\r\nWindow Top=" + QByteArray::number(firstWindowAt.y()) +
+        "\r\n"
+        "[Controller1]\r\nModbus Address=2\r\nWindow Left=-500\r\nWindow Top=-500\r\n"
+        "[Controller2]\r\nModbus Address=3\r\nWindow Left=30\r\nWindow Top=40\r\n";
+    writeFileBytes(name, oneWindowFile(general + "\r\nControllers Count=3", controllers));
+    const IniFile asRead(name);
+
+    QElapsedTimer loading;
+    loading.start();
+    p.main().openWorkspaceFile(name);
+    QCoreApplication::processEvents();
+    qInfo("loaded and shown in %lld ms", static_cast<long long>(loading.elapsed()));
+    QVERIFY(p.errors().isEmpty());
+    QCOMPARE(p.list().size(), 3);
+
+    // The main window whole on the screen it came to, its size no larger
+    // than that screen's available area.
+    const QRect frame = p.main().frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    QVERIFY2(
+        screen,
+        qPrintable(
+            QStringLiteral("frame at %1,%2 is on no screen").arg(frame.left()).arg(frame.top())));
+    QVERIFY2(screen->availableGeometry().contains(frame),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 beyond the area %5x%6")
+                            .arg(frame.left())
+                            .arg(frame.top())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen->availableGeometry().width())
+                            .arg(screen->availableGeometry().height())));
+
+    // Each controller window with its top left corner, where its title bar
+    // starts, inside the client area; the one that was in reach where the
+    // file put it.
+    const QRect client = p.main().mdiArea()->viewport()->rect();
+    QVERIFY(client.width() > 200 && client.height() > 100);
+    for (const ControllerWindow* w : p.list()) {
+        const QRect sub = w->parentWidget()->geometry();
+        QVERIFY2(client.contains(sub.topLeft()) &&
+                     sub.top() + TitleBarHeight <= client.bottom() + 1,
+                 qPrintable(QStringLiteral("window %1 at %2,%3 outside %4x%5")
+                                .arg(w->session().address())
+                                .arg(sub.left())
+                                .arg(sub.top())
+                                .arg(client.width())
+                                .arg(client.height())));
+    }
+    QCOMPARE(placeOf(p.list()[2]), QPoint(30, 40));
+
+    // Saved before anything moved: every value as the file held it.
+    const QString saved = p.file("saved.qvt");
+    p.main().saveWorkspaceTo(saved);
+    const IniFile first(saved);
+    for (const char* key : {"Window Left", "Window Top", "Window Width", "Window Height"})
+        QCOMPARE(first.readString("General", key), asRead.readString("General", key));
+    for (const char* section : {"Controller0", "Controller1", "Controller2"}) {
+        for (const char* key : {"Window Left", "Window Top"})
+            QCOMPARE(first.readString(section, key), asRead.readString(section, key));
+    }
+
+    // Moved by the operator: the main window and the first controller
+    // window are saved where they are now; the second, not moved, still as
+    // the file had it.
+    p.main().move(frame.topLeft() + QPoint(0, 1));
+    QTRY_COMPARE(p.main().frameGeometry().topLeft(), frame.topLeft() + QPoint(0, 1));
+    p.list()[0]->parentWidget()->move(10, 20);
+    p.main().saveWorkspaceTo(saved);
+    const IniFile second(saved);
+    QCOMPARE(second.readInteger("General", "Window Top", -1), frame.top() + 1);
+    QCOMPARE(second.readInteger("General", "Window Width", -1), frame.width());
+    QCOMPARE(second.readInteger("Controller0", "Window Left", -1), 10);
+    QCOMPARE(second.readInteger("Controller0", "Window Top", -1), 20);
+    QCOMPARE(second.readInteger("Controller1", "Window Left", 0), -500);
 }
 
 void TestWorkspaceFileCommands::maximisedWindowKeepsTheFrameItReturnsTo() {
@@ -449,14 +569,16 @@ void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName_data() {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("folderReadOnly");
-    QTest::newRow("Save over a read-only file") << false << false;
-    QTest::newRow("Save As into a read-only folder") << true << true;
-    QTest::newRow("Save As over a read-only file") << true << false;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Save over a read-only file") << false << false << "it is read-only";
+    QTest::newRow("Save As into a read-only folder") << true << true << "its folder is read-only";
+    QTest::newRow("Save As over a read-only file") << true << false << "it is read-only";
 }
 
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     QFETCH(bool, saveAs);
     QFETCH(bool, folderReadOnly);
+    QFETCH(QString, reason);
     Program p;
     p.addWindow(1, deviceBlock(0), QPoint(0, 0));
     QTemporaryDir locked;
@@ -480,10 +602,107 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
 
     QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
-    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ".");
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + reason + ".");
     QCOMPARE(readFileBytes(name), old);
     QCOMPARE(QDir(locked.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
     QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile_data() {
+    QTest::addColumn<FullKind>("kind");
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("tmpfs: Save") << FullKind::Tmpfs << false;
+    QTest::newRow("tmpfs: Save As") << FullKind::Tmpfs << true;
+    QTest::newRow("seam: Save") << FullKind::Seam << false;
+    QTest::newRow("seam: Save As") << FullKind::Seam << true;
+}
+
+// A workspace saved before, saved again when its file system is full: the
+// operator is told why, the old file stays byte for byte and nothing else is
+// left beside it.
+void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile() {
+    QFETCH(FullKind, kind);
+    QFETCH(bool, saveAs);
+    FullFolder full(kind);
+    if (!full.unavailable().isEmpty())
+        QSKIP(qPrintable(full.unavailable()));
+    Program p;
+    for (int i = 0; i < 3; ++i)
+        p.addWindow(uint8_t(i + 1), deviceBlock(i), QPoint(40 * i, 30 * i));
+    const QString name = full.filePath("ws.qvt");
+    p.chooser.saveAnswers << name;
+    p.main().saveWorkspaceAs();
+    QVERIFY(p.errors().isEmpty());
+    const QByteArray old = readFileBytes(name);
+    QVERIFY(old.contains("[Controller2]"));
+
+    p.addWindow(9, deviceBlock(3), QPoint(10, 10));
+    const QString remembered = p.file("remembered.qvt");
+    full.fill();
+    if (saveAs) {
+        p.main().WorkspaceFileName = remembered;
+        p.chooser.saveAnswers << name;
+        p.main().saveWorkspaceAs();
+    } else {
+        p.main().saveWorkspace();
+    }
+    QTRY_COMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].title, QStringLiteral("KESTRAVO Monitor"));
+    QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + noSpaceReason() + ".");
+    QCOMPARE(readFileBytes(name), old);
+    QCOMPARE(full.files(), QStringList{"ws.qvt"});
+    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+}
+
+void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("windowsBefore");
+    const QByteArray passwd = readFileBytes(QStringLiteral("/etc/passwd"));
+    QVERIFY(passwd.contains("root:"));
+    QByteArray noise(64 * 1024, '\0');
+    QRandomGenerator random(24);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("a copy of /etc/passwd") << passwd << 0;
+    QTest::newRow("a copy of /etc/passwd, after the removal of two windows") << passwd << 2;
+    QTest::newRow("64 KiB of random bytes") << noise << 0;
+    QTest::newRow("a workspace with a NUL byte")
+        << literalBytes("[General]\r\nControllers Count=1\r\n[Controller0]\r\nGas Name=N\0\r\n")
+        << 0;
+    QTest::newRow("sections of no workspace")
+        << QByteArray("[Other]\r\nProject Version=2\r\n[ControllerA]\r\nModbus Address=3\r\n") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+}
+
+// Refused before anything is taken from it: no window, the main window and
+// the link as they were, and the file is not remembered, so a Save
+// afterwards asks for a file name and never writes into it.
+void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, windowsBefore);
+    Program p;
+    for (int i = 0; i < windowsBefore; ++i)
+        p.addWindow(uint8_t(i + 1), deviceBlock(i), QPoint(0, 0));
+    p.main().setGeometry(10, 20, 700, 500);
+    const QRect frame = p.main().frameGeometry();
+    const QString name = p.file("not-a-workspace.qvt");
+    writeFileBytes(name, content);
+    if (windowsBefore > 0)
+        p.prompts.answers << true; // the removal question
+    p.chooser.openAnswers << name;
+    p.main().openWorkspace();
+
+    QTRY_COMPARE(p.errors().size(), 1);
+    QCOMPARE(p.errors()[0].text, "Unable to read " + name + ": it holds no workspace.");
+    QVERIFY(p.list().isEmpty());
+    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QCOMPARE(p.main().frameGeometry(), frame);
+    QVERIFY(p.main().link().connected());
+    QCOMPARE(p.main().link().portName(), p.sim.portPath());
+
+    p.main().saveWorkspace(); // cancelled
+    QCOMPARE(p.chooser.asked.last(), "save:Save As:" + Filter + ":qvt");
+    QCOMPARE(readFileBytes(name), content);
 }
 
 void TestWorkspaceFileCommands::readOnlyFileLoads() {
