@@ -11,11 +11,11 @@
 #include "common/dump_settings_driver.h"
 #include "common/memory_settings.h"
 #include "common/sim_process.h"
-#include "controller/controller_window.h"
-#include "link/modbus_link.h"
-#include "main/application.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
+#include "core/link/modbus_link.h"
+#include "ui/controller/controller_window.h"
+#include "ui/main/application.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
 
 #include <QElapsedTimer>
 #include <QFile>

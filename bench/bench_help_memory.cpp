@@ -9,8 +9,8 @@
 // Target: after each closing the program within 5 MiB of its figure before
 // the first opening, and no process of the viewer left.
 #include "common/process_memory.h"
-#include "dialogs/help_viewer.h"
-#include "support/program_folder.h"
+#include "core/support/program_folder.h"
+#include "ui/help/help_viewer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

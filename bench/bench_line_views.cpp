@@ -14,12 +14,12 @@
 // The figures are printed beside their floors; nothing here passes or fails
 // on timing.
 #include "common/process_memory.h"
-#include "controller/controller_window.h"
-#include "dialogs/line_monitor_window.h"
-#include "dialogs/trend_window.h"
-#include "link/line_monitor_models.h"
-#include "main/application.h"
+#include "core/monitor/line_monitor_models.h"
 #include "running_controllers.h"
+#include "ui/controller/controller_window.h"
+#include "ui/main/application.h"
+#include "ui/views/line_monitor_window.h"
+#include "ui/views/trend_window.h"
 
 #include <QAction>
 #include <QElapsedTimer>

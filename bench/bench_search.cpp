@@ -7,9 +7,9 @@
 //
 //   bench_search [RUNS]      (default 1; a run takes about 25 s)
 #include "common/pty_responder.h"
-#include "dialogs/search_dialog.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
+#include "ui/dialogs/search_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 // needs: 21 bytes of 11 bits at 19200 baud plus the 3.5-character silence
 // (1.75 ms at 19200).
 #include "common/sim_process.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
 
 #include <QCoreApplication>
 

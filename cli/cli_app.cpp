@@ -1,15 +1,15 @@
 #include "cli/cli_app.h"
 
 #include "cli/json_line.h"
-#include "device/address_scan.h"
-#include "device/controller_config.h"
-#include "device/display_texts.h"
-#include "device/reference_tables.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
-#include "link/port_error.h"
-#include "support/clock.h"
+#include "core/device/address_scan.h"
+#include "core/device/controller_config.h"
+#include "core/device/display_texts.h"
+#include "core/device/reference_tables.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
+#include "core/link/port_error.h"
+#include "core/support/clock.h"
 
 #include <QDateTime>
 

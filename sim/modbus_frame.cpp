@@ -1,6 +1,6 @@
 #include "sim/modbus_frame.h"
 
-#include "link/modbus_link.h"
+#include "core/link/modbus_link.h"
 
 void appendCrc(Frame& frame, CrcOrder order) {
     const uint16_t crc = ModbusLink::crc16(frame.data(), static_cast<uint16_t>(frame.size()));

@@ -1,7 +1,7 @@
 #include "sim/simulated_controller.h"
 
-#include "device/config_registers.h"
-#include "device/reference_tables.h"
+#include "core/device/config_registers.h"
+#include "core/device/reference_tables.h"
 
 #include <algorithm>
 #include <cmath>

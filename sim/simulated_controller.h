@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/controller_config.h"
+#include "core/device/controller_config.h"
 #include "sim/modbus_frame.h"
 
 #include <array>

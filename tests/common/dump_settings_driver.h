@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs/dump_dialog.h"
-#include "main/main_window.h"
+#include "ui/dialogs/dump_dialog.h"
+#include "ui/main/main_window.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

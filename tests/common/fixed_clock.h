@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/clock.h"
+#include "core/support/clock.h"
 
 #include <QDateTime>
 

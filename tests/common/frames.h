@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/modbus_link.h"
+#include "core/link/modbus_link.h"
 
 #include <QByteArray>
 #include <QString>

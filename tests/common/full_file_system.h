@@ -9,14 +9,14 @@
 //   needs root's rights; where the system refuses, the folder is unavailable
 //   and says why (for QSKIP).
 // - Seam: an ordinary folder, and writeWholeFile()'s writes through its seam
-//   (support/file_write_error.h) run out of space as a full file system's
+//   (core/support/file_write_error.h) run out of space as a full file system's
 //   do, with the system's words for it. So the behaviour is covered where
 //   mounting is not allowed.
 //
 // The folder is full once fill() is called: the old file is written first.
 // POSIX (Linux) only.
 
-#include "support/file_write_error.h"
+#include "core/support/file_write_error.h"
 
 #include <QByteArrayView>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/machine_settings.h"
+#include "core/support/machine_settings.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/application.h"
+#include "ui/main/application.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 #include "common/memory_settings.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
-#include "link/modbus_link.h"
+#include "core/link/modbus_link.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
 
 #include <QTemporaryDir>
 

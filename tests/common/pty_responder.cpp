@@ -1,6 +1,6 @@
 #include "common/pty_responder.h"
 
-#include "link/modbus_link.h"
+#include "core/link/modbus_link.h"
 
 using namespace std::chrono_literals;
 

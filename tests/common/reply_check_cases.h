@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/frames.h"
-#include "link/modbus_link.h"
+#include "core/link/modbus_link.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "common/scripted_backend.h"
 
-#include "link/port_error.h"
+#include "core/link/port_error.h"
 
 #include <algorithm>
 

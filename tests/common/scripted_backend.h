@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/modbus_link.h"
-#include "link/serial_backend.h"
+#include "core/link/modbus_link.h"
+#include "core/link/serial_backend.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/file_chooser.h"
-#include "support/prompts.h"
+#include "core/support/file_chooser.h"
+#include "core/support/prompts.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/controller_config.h"
+#include "core/device/controller_config.h"
 
 // A sequence step as the tables of the tests write it: kind, level in tenths
 // of a percent, time in seconds (the record's first byte 0).

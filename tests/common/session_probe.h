@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/controller_session.h"
+#include "core/session/controller_session.h"
 
 // Puts a session into a state its transactions would bring about, for the
 // tests of what a view shows of it: readings as a poll read them, the run

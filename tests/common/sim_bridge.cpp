@@ -1,6 +1,6 @@
 #include "common/sim_bridge.h"
 
-#include "device/config_registers.h"
+#include "core/device/config_registers.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // The comma number texts on any text and any double: never a crash, no point
 // in a written number, the 15-digit form reads back to the same single value,
 // and both forms read back as numbers.
-#include "support/decimal_text.h"
+#include "core/support/decimal_text.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Every display text on any block, readings and units mode: never a crash or
 // an index outside a table, and every number text written with a point.
-#include "device/display_texts.h"
+#include "core/device/display_texts.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // double quote inside a name, no name longer than the longest quoted text,
 // every factor finite, and a failure is one of the errors the operator sees,
 // quoting at most a few dozen characters of the file.
-#include "device/gas_table.h"
-#include "support/app_error.h"
+#include "core/device/gas_table.h"
+#include "core/support/app_error.h"
 
 #include <cmath>
 #include <cstdint>

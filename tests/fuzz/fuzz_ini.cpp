@@ -5,8 +5,8 @@
 // and its ranges, and reads back the same after a save. The same bytes with
 // lone CR line ends, and behind a UTF-8 byte-order mark, read as the same
 // lines.
-#include "files/sequence_file.h"
-#include "support/ini_file.h"
+#include "core/files/sequence_file.h"
+#include "core/support/ini_file.h"
 
 #include <QByteArrayList>
 

@@ -3,9 +3,9 @@
 // delivers. Checks: never a crash, a failed request leaves its block,
 // readings or identity untouched, a decoded reply answers the request, and a
 // decoded block written back sends exactly the wire bytes it was read from.
-#include "device/requests.h"
-#include "link/modbus_link.h"
-#include "link/serial_backend.h"
+#include "core/device/requests.h"
+#include "core/link/modbus_link.h"
+#include "core/link/serial_backend.h"
 
 #include <algorithm>
 #include <cstdint>

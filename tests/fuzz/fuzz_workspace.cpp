@@ -2,11 +2,11 @@
 // the limit, a loaded block holds nothing but the stored fields, and what is
 // read is what a save writes back, both into a new file and into the bytes
 // it was read from.
-#include "files/workspace_file.h"
-#include "link/baud_rates.h"
-#include "link/serial_port.h"
-#include "support/blanks.h"
-#include "support/ini_file.h"
+#include "core/files/workspace_file.h"
+#include "core/link/baud_rates.h"
+#include "core/link/serial_port.h"
+#include "core/support/blanks.h"
+#include "core/support/ini_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // kestravo-cli against kestravo-sim, both as programs: every command's JSON
 // object, the scan's lines, the exit codes and the one-line reasons.
 #include "common/sim_process.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
 
 #include <QDateTime>
 #include <QJsonArray>

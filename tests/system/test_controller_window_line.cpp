@@ -5,13 +5,13 @@
 #include "common/scripted_prompts.h"
 #include "common/session_probe.h"
 #include "common/sim_bridge.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "controller/up_down_arrows.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
-#include "link/port_error.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
+#include "core/link/port_error.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/widgets/up_down_arrows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

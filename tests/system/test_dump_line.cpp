@@ -8,12 +8,12 @@
 #include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "link/modbus_link.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
-#include "main/status_line.h"
+#include "core/link/modbus_link.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
+#include "ui/main/status_line.h"
 
 #include <QFile>
 #include <QLabel>

@@ -11,13 +11,13 @@
 // comparing; that is how the kept recording was made.
 #include "common/monitor_test_main.h"
 #include "common/program_on_simulator.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "controller/up_down_arrows.h"
-#include "dialogs/search_dialog.h"
-#include "link/frame_trace.h"
-#include "link/modbus_link.h"
-#include "main/main_window.h"
+#include "core/link/frame_trace.h"
+#include "core/link/modbus_link.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/dialogs/search_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/widgets/up_down_arrows.h"
 
 #include <QFile>
 #include <QListWidget>

@@ -14,13 +14,13 @@
 #include "common/monitor_test_main.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "link/modbus_link.h"
-#include "link/port_list.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
-#include "main/status_line.h"
+#include "core/link/modbus_link.h"
+#include "core/link/port_list.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
+#include "ui/main/status_line.h"
 
 #include <QAction>
 #include <QComboBox>

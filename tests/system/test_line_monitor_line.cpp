@@ -2,10 +2,10 @@
 // every way the simulator knows: the rows it lists and the counters it keeps
 // per address for one run/stop command to each of them.
 #include "common/sim_bridge.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/line_monitor_models.h"
-#include "link/modbus_link.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
+#include "core/monitor/line_monitor_models.h"
 
 #include <QtTest>
 

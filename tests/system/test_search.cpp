@@ -7,12 +7,12 @@
 #include "common/program_on_simulator.h"
 #include "common/scripted_prompts.h"
 #include "common/sim_bridge.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "dialogs/search_dialog.h"
-#include "link/modbus_link.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
+#include "core/link/modbus_link.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/dialogs/search_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

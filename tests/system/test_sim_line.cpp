@@ -2,9 +2,9 @@
 // serial backend on one side, the simulated line on its server thread on the
 // other. Each fault kind gives the failure the link's reply check promises.
 #include "common/frames.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
 #include "sim/line_server.h"
 #include "sim/sim_options.h"
 

@@ -3,9 +3,9 @@
 // we did not write.
 #include "common/program_run.h"
 #include "common/sim_process.h"
-#include "device/requests.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
+#include "core/device/requests.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

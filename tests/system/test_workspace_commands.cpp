@@ -8,14 +8,14 @@
 #include "common/scripted_prompts.h"
 #include "common/session_probe.h"
 #include "common/sim_bridge.h"
-#include "controller/controller_panel.h"
-#include "controller/controller_window.h"
-#include "dialogs/controller_config_dialog.h"
-#include "link/baud_rates.h"
-#include "link/modbus_link.h"
-#include "main/main_window.h"
-#include "main/program_windows.h"
-#include "main/status_line.h"
+#include "core/link/baud_rates.h"
+#include "core/link/modbus_link.h"
+#include "ui/controller/controller_panel.h"
+#include "ui/controller/controller_window.h"
+#include "ui/dialogs/controller_config_dialog.h"
+#include "ui/main/main_window.h"
+#include "ui/main/program_windows.h"
+#include "ui/main/status_line.h"
 
 #include <QAction>
 #include <QLineEdit>

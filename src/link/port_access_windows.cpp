@@ -1,7 +1,0 @@
-// Windows grants every user its serial ports: a refused port is one another
-// program holds, and there is nothing to join.
-#include "link/port_access.h"
-
-QString portAccessAdvice(const QString&) {
-    return {};
-}

@@ -1,5 +1,0 @@
-#include "main/startup.h"
-
-int main(int argc, char** argv) {
-    return runMonitor(argc, argv);
-}

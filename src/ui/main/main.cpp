@@ -1,0 +1,5 @@
+#include "ui/main/startup.h"
+
+int main(int argc, char** argv) {
+    return runMonitor(argc, argv);
+}
