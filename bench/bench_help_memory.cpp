@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+    programFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
     const QUrl index = QUrl::fromLocalFile(QStringLiteral(KESTRAVO_PROGRAM_DIR "/help/index.mht"));
 
     HelpViewer viewer;

@@ -68,7 +68,7 @@ bool linkTransaction(ModbusLink& link, Method& method) {
     link.addWord(4);
     link.addCrc();
     const bool ok =
-        link.sendFrame() && link.receiveReply() == ReplyCheck::Ok && link.RxLength == ReplyBytes;
+        link.sendFrame() && link.receiveReply() == ReplyCheck::Ok && link.rxLength == ReplyBytes;
     if (link.lastReadEnd() == ReadEnd::WholeFrame)
         ++method.endedAtLength;
     return ok;

@@ -236,8 +236,8 @@ Identified describe(const ModbusLink& link, const IdentifyResult& r, uint8_t add
 void addIdentification(JsonLine& json, const Identified& id, const IdentifyResult& r) {
     if (id.answered)
         json.add("model", id.outcome)
-            .add("serial", int(r.SerialNumber))
-            .add("serial_text", serialNumberText(r.SerialNumber))
+            .add("serial", int(r.serialNumber))
+            .add("serial_text", serialNumberText(r.serialNumber))
             .addNull("reason");
     else
         json.addNull("model")
@@ -285,15 +285,15 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
     JsonLine json;
     json.add("address", int(a)).add("outcome", id.outcome);
     if (id.answered) {
-        json.add("model_code", int(r.Identity.ModelCode))
-            .add("serial", int(r.SerialNumber))
-            .add("serial_text", serialNumberText(r.SerialNumber))
-            .add("running", r.Identity.Running)
+        json.add("model_code", int(r.identity.modelCode))
+            .add("serial", int(r.serialNumber))
+            .add("serial_text", serialNumberText(r.serialNumber))
+            .add("running", r.identity.running)
             .addNull("reason");
         out.result(json,
                    QStringLiteral("%1 (model code %2, %3)")
-                       .arg(id.line, QString::number(r.Identity.ModelCode),
-                            r.Identity.Running ? QStringLiteral("RUN") : QStringLiteral("STOP")));
+                       .arg(id.line, QString::number(r.identity.modelCode),
+                            r.identity.running ? QStringLiteral("RUN") : QStringLiteral("STOP")));
         return;
     }
     json.addNull("model_code")
@@ -317,13 +317,13 @@ void identify(ModbusLink& link, Output& out, uint8_t a) {
 
 QString stepsJson(const ControllerConfig& c) {
     QStringList steps;
-    const int count = std::min<int>(c.StepCount(), ControllerConfig::StepCapacity);
+    const int count = std::min<int>(c.stepCount(), ControllerConfig::StepCapacity);
     for (int k = 0; k < count; ++k) {
-        const SequenceStep s = c.Step(k);
+        const SequenceStep s = c.step(k);
         steps << JsonLine()
-                     .add("kind", int(s.Kind))
-                     .add("value", int(s.Level))
-                     .add("period", int(s.Time))
+                     .add("kind", int(s.kind))
+                     .add("value", int(s.level))
+                     .add("period", int(s.time))
                      .text();
     }
     return '[' + steps.join(',') + ']';
@@ -332,20 +332,20 @@ QString stepsJson(const ControllerConfig& c) {
 void printConfig(Output& out, uint8_t a, const ControllerConfig& c) {
     JsonLine json;
     json.add("address", int(a))
-        .add("setpoint", int(c.Setpoint()))
-        .add("operation_mode", int(c.OperationMode()))
-        .add("gas_name", c.GasName())
-        .add("conversion_factor", c.ConversionFactor())
-        .add("rise_time", int(c.RiseTime()))
-        .add("range_index", int(c.RangeIndex()))
-        .add("output_standard", int(c.OutputStandard()))
-        .add("totalizer_enabled", int(c.TotalizerEnabled()))
-        .add("initial_calibration", int(c.InitialCalibration()))
-        .add("restore_last_state", int(c.RestoreLastState()))
-        .add("beep_enabled", int(c.BeepEnabled()))
-        .add("gas_index", int(c.GasIndex()))
-        .add("display_units", int(c.DisplayUnits()))
-        .add("step_count", int(c.StepCount()))
+        .add("setpoint", int(c.setpoint()))
+        .add("operation_mode", int(c.operationMode()))
+        .add("gas_name", c.gasName())
+        .add("conversion_factor", c.conversionFactor())
+        .add("rise_time", int(c.riseTime()))
+        .add("range_index", int(c.rangeIndex()))
+        .add("output_standard", int(c.outputStandard()))
+        .add("totalizer_enabled", int(c.totalizerEnabled()))
+        .add("initial_calibration", int(c.initialCalibration()))
+        .add("restore_last_state", int(c.restoreLastState()))
+        .add("beep_enabled", int(c.beepEnabled()))
+        .add("gas_index", int(c.gasIndex()))
+        .add("display_units", int(c.displayUnits()))
+        .add("step_count", int(c.stepCount()))
         .addRaw("steps", stepsJson(c));
     if (out.json) {
         out.line(json.text());
@@ -355,35 +355,35 @@ void printConfig(Output& out, uint8_t a, const ControllerConfig& c) {
     lines
         << QStringLiteral("address: %1").arg(a)
         << QStringLiteral("setpoint: %1 (%2)")
-               .arg(c.Setpoint())
-               .arg(percentText(c.Setpoint() * 0.1, 1))
+               .arg(c.setpoint())
+               .arg(percentText(c.setpoint() * 0.1, 1))
         << QStringLiteral("operation_mode: %1 (%2)")
-               .arg(c.OperationMode())
-               .arg(operationModeName(c.OperationMode()))
-        << QStringLiteral("gas_name: %1").arg(c.GasName())
-        << QStringLiteral("conversion_factor: %1").arg(JsonLine::number(c.ConversionFactor()))
-        << QStringLiteral("rise_time: %1 (%2)").arg(c.RiseTime()).arg(riseTimeName(c.RiseTime()))
-        << QStringLiteral("range_index: %1 (%2)").arg(c.RangeIndex()).arg(rangeName(c.RangeIndex()))
+               .arg(c.operationMode())
+               .arg(operationModeName(c.operationMode()))
+        << QStringLiteral("gas_name: %1").arg(c.gasName())
+        << QStringLiteral("conversion_factor: %1").arg(JsonLine::number(c.conversionFactor()))
+        << QStringLiteral("rise_time: %1 (%2)").arg(c.riseTime()).arg(riseTimeName(c.riseTime()))
+        << QStringLiteral("range_index: %1 (%2)").arg(c.rangeIndex()).arg(rangeName(c.rangeIndex()))
         << QStringLiteral("output_standard: %1 (%2)")
-               .arg(c.OutputStandard())
-               .arg(outputStandardName(c.OutputStandard()))
-        << QStringLiteral("totalizer_enabled: %1").arg(c.TotalizerEnabled())
-        << QStringLiteral("initial_calibration: %1").arg(c.InitialCalibration())
-        << QStringLiteral("restore_last_state: %1").arg(c.RestoreLastState())
-        << QStringLiteral("beep_enabled: %1").arg(c.BeepEnabled())
-        << QStringLiteral("gas_index: %1").arg(c.GasIndex())
-        << QStringLiteral("display_units: %1").arg(c.DisplayUnits())
-        << QStringLiteral("step_count: %1").arg(c.StepCount());
-    const int count = std::min<int>(c.StepCount(), ControllerConfig::StepCapacity);
+               .arg(c.outputStandard())
+               .arg(outputStandardName(c.outputStandard()))
+        << QStringLiteral("totalizer_enabled: %1").arg(c.totalizerEnabled())
+        << QStringLiteral("initial_calibration: %1").arg(c.initialCalibration())
+        << QStringLiteral("restore_last_state: %1").arg(c.restoreLastState())
+        << QStringLiteral("beep_enabled: %1").arg(c.beepEnabled())
+        << QStringLiteral("gas_index: %1").arg(c.gasIndex())
+        << QStringLiteral("display_units: %1").arg(c.displayUnits())
+        << QStringLiteral("step_count: %1").arg(c.stepCount());
+    const int count = std::min<int>(c.stepCount(), ControllerConfig::StepCapacity);
     for (int k = 0; k < count; ++k) {
-        const SequenceStep s = c.Step(k);
+        const SequenceStep s = c.step(k);
         lines << QStringLiteral("step%1: %2,%3,%4 (%5, %6, %7 s)")
                      .arg(k + 1)
-                     .arg(s.Kind)
-                     .arg(s.Level)
-                     .arg(s.Time)
-                     .arg(stepModeName(s.Kind), percentText(s.Level * 0.1, 1))
-                     .arg(s.Time);
+                     .arg(s.kind)
+                     .arg(s.level)
+                     .arg(s.time)
+                     .arg(stepModeName(s.kind), percentText(s.level * 0.1, 1))
+                     .arg(s.time);
     }
     out.line(lines.join('\n'));
 }
@@ -455,10 +455,10 @@ Change parseChange(const QString& assignment) {
         const auto level = uint16_t(integer(parts[1], 0, 1000, QStringLiteral("step value")));
         const auto period = uint16_t(integer(parts[2], 1, 65535, QStringLiteral("step period")));
         return [k, kind, level, period](ControllerConfig& c) {
-            SequenceStep s = c.Step(k);
-            s.Kind = kind;
-            s.Level = level;
-            s.Time = period;
+            SequenceStep s = c.step(k);
+            s.kind = kind;
+            s.level = level;
+            s.time = period;
             c.setStep(k, s);
         };
     }
@@ -491,7 +491,7 @@ void readingsLine(Output& out, uint8_t a, const ControllerReadings& r, qint64 ms
     const bool scaled = config && engineeringValue(0, *config);
     if (out.json) {
         JsonLine json;
-        json.add("time", time).add("address", int(a)).add("measured_value", int(r.MeasuredValue));
+        json.add("time", time).add("address", int(a)).add("measured_value", int(r.measuredValue));
         const auto addScaled = [&](const char* key, int16_t counts) {
             if (scaled)
                 json.add(key, float(*engineeringValue(counts, *config)));
@@ -504,14 +504,14 @@ void readingsLine(Output& out, uint8_t a, const ControllerReadings& r, qint64 ms
             else
                 json.addNull(key);
         };
-        addScaled("measured_value_eng", r.MeasuredValue);
+        addScaled("measured_value_eng", r.measuredValue);
         addUnit("unit", scaled ? unitText(UnitsEngineering, *config) : QString());
-        json.add("totalizer", r.Totalizer);
+        json.add("totalizer", r.totalizer);
         addUnit("totalizer_unit", scaled ? totalUnitText(UnitsEngineering, *config) : QString());
-        json.add("external_input", int(r.ExternalInput));
-        addScaled("external_input_eng", r.ExternalInput);
+        json.add("external_input", int(r.externalInput));
+        addScaled("external_input_eng", r.externalInput);
         if (config)
-            json.add("range", rangeName(config->RangeIndex()));
+            json.add("range", rangeName(config->rangeIndex()));
         else
             json.addNull("range");
         return out.line(json.text());
@@ -528,11 +528,11 @@ void readingsLine(Output& out, uint8_t a, const ControllerReadings& r, qint64 ms
         return text + ')';
     };
     QString text = time + ' ' + QString::number(a) + QStringLiteral(": measured_value ") +
-                   countsText(r.MeasuredValue) + QStringLiteral(", totalizer ") +
-                   JsonLine::number(r.Totalizer);
+                   countsText(r.measuredValue) + QStringLiteral(", totalizer ") +
+                   JsonLine::number(r.totalizer);
     if (scaled)
         text += ' ' + totalUnitText(UnitsEngineering, *config);
-    out.line(text + QStringLiteral(", external_input ") + countsText(r.ExternalInput));
+    out.line(text + QStringLiteral(", external_input ") + countsText(r.externalInput));
 }
 
 // Reads controllers' readings and, for the engineering units, their

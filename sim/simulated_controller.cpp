@@ -119,25 +119,25 @@ double SimulatedController::target() const {
 }
 
 double SimulatedController::targetAt(double t) const {
-    switch (m_config.OperationMode()) {
+    switch (m_config.operationMode()) {
     case ModeSlave:
         return externalInput();
     case ModeProgram:
         return 10 * sequenceLevel(t - m_sequenceStart);
     default:
-        return 10 * std::clamp(double(m_config.Setpoint()), 0.0, 1000.0);
+        return 10 * std::clamp(double(m_config.setpoint()), 0.0, 1000.0);
     }
 }
 
 double SimulatedController::sequenceLevel(double sinceStart) const {
-    const int count = std::min<int>(m_config.StepCount(), ControllerConfig::StepCapacity);
+    const int count = std::min<int>(m_config.stepCount(), ControllerConfig::StepCapacity);
     double previous = 0;
     for (int k = 0; k < count; ++k) {
-        const SequenceStep step = m_config.Step(k);
-        const double level = std::min<double>(step.Level, 1000);
-        const double period = step.Time;
+        const SequenceStep step = m_config.step(k);
+        const double level = std::min<double>(step.level, 1000);
+        const double period = step.time;
         if (sinceStart < period) {
-            if (step.Kind == 1)
+            if (step.kind == 1)
                 return previous + (level - previous) * sinceStart / period;
             return level;
         }
@@ -149,19 +149,19 @@ double SimulatedController::sequenceLevel(double sinceStart) const {
 
 double SimulatedController::riseRate() const {
     static constexpr double VoltsPerSecond[] = {20.0, 1.0, 0.5, 0.33};
-    const uint8_t index = m_config.RiseTime();
+    const uint8_t index = m_config.riseTime();
     const double rate = index < 4 ? VoltsPerSecond[index] : VoltsPerSecond[0];
-    const double fullScaleVolts = m_config.OutputStandard() == 0 ? 5.0 : 10.0;
+    const double fullScaleVolts = m_config.outputStandard() == 0 ? 5.0 : 10.0;
     return rate / fullScaleVolts * 10000;
 }
 
 double SimulatedController::flowPerSecond(double value) const {
     // Flow ranges (unit sets 0 and 1) count in their own volume unit.
-    const RangeRow* range = rangeAt(m_config.RangeIndex());
-    if (!range || range->UnitSet > 1)
+    const RangeRow* range = rangeAt(m_config.rangeIndex());
+    if (!range || range->unitSet > 1)
         return 0;
     // value is in hundredths of a percent; tenths / divisor = units per minute.
-    return value * 0.1 / double(range->Divisor) / 60.0;
+    return value * 0.1 / double(range->divisor) / 60.0;
 }
 
 void SimulatedController::step(double h) {
@@ -175,7 +175,7 @@ void SimulatedController::step(double h) {
     } else {
         m_value = 0;
     }
-    if (!m_paused && m_running && m_config.TotalizerEnabled() == 1)
+    if (!m_paused && m_running && m_config.totalizerEnabled() == 1)
         m_total += (flowPerSecond(before) + flowPerSecond(m_value)) / 2 * h;
 }
 

@@ -40,5 +40,5 @@ inline Bytes withStandardCrc(Bytes frame) {
 }
 
 inline Bytes txFrame(const ModbusLink& link) {
-    return Bytes(link.TxBuffer.begin(), link.TxBuffer.begin() + link.TxLength);
+    return Bytes(link.txBuffer.begin(), link.txBuffer.begin() + link.txLength);
 }

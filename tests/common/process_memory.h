@@ -22,7 +22,7 @@ struct ChildProcess {
     qint64 residentKiB = 0; // VmRSS
 };
 
-namespace process_memory {
+namespace ProcessMemory {
 
 inline QByteArray readProcFile(qint64 pid, const char* name) {
     QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
@@ -51,17 +51,17 @@ inline QByteArray engineType(qint64 pid) {
     return {};
 }
 
-} // namespace process_memory
+} // namespace ProcessMemory
 
 // The resident set of a process in KiB (0 once it is gone).
 inline qint64 residentKiB(qint64 pid = getpid()) {
-    return process_memory::numberField(process_memory::readProcFile(pid, "status"), "VmRSS");
+    return ProcessMemory::numberField(ProcessMemory::readProcFile(pid, "status"), "VmRSS");
 }
 
 // The proportional set of a process in KiB: its resident pages, each page it
 // shares divided among the processes sharing it (0 once it is gone).
 inline qint64 proportionalKiB(qint64 pid = getpid()) {
-    return process_memory::numberField(process_memory::readProcFile(pid, "smaps_rollup"), "Pss");
+    return ProcessMemory::numberField(ProcessMemory::readProcFile(pid, "smaps_rollup"), "Pss");
 }
 
 // Every process below pid: its children, their children and so on.
@@ -71,7 +71,7 @@ inline QList<ChildProcess> childProcesses(qint64 pid = getpid()) {
         bool number = false;
         const qint64 each = entry.toLongLong(&number);
         if (number)
-            parents.insert(each, process_memory::parentOf(each));
+            parents.insert(each, ProcessMemory::parentOf(each));
     }
     QList<ChildProcess> below;
     QList<qint64> open{pid};
@@ -81,10 +81,10 @@ inline QList<ChildProcess> childProcesses(qint64 pid = getpid()) {
             if (it.value() != parent)
                 continue;
             open << it.key();
-            const QByteArray status = process_memory::readProcFile(it.key(), "status");
-            below << ChildProcess{it.key(), process_memory::engineType(it.key()),
-                                  int(process_memory::numberField(status, "Threads")),
-                                  process_memory::numberField(status, "VmRSS")};
+            const QByteArray status = ProcessMemory::readProcFile(it.key(), "status");
+            below << ChildProcess{it.key(), ProcessMemory::engineType(it.key()),
+                                  int(ProcessMemory::numberField(status, "Threads")),
+                                  ProcessMemory::numberField(status, "VmRSS")};
         }
     }
     return below;
@@ -93,7 +93,7 @@ inline QList<ChildProcess> childProcesses(qint64 pid = getpid()) {
 // Whether the process runs: one gone, or ended and not yet reaped (a
 // zombie), does not.
 inline bool processRuns(qint64 pid) {
-    const QByteArray stat = process_memory::readProcFile(pid, "stat");
+    const QByteArray stat = ProcessMemory::readProcFile(pid, "stat");
     const qsizetype end = stat.lastIndexOf(')');
     return end >= 0 && stat.mid(end + 2, 1) != "Z";
 }

@@ -6,8 +6,8 @@
 // of a percent, time in seconds (the record's first byte 0).
 inline SequenceStep step(uint8_t kind, uint16_t level, uint16_t time) {
     SequenceStep s;
-    s.Kind = kind;
-    s.Level = level;
-    s.Time = time;
+    s.kind = kind;
+    s.level = level;
+    s.time = time;
     return s;
 }

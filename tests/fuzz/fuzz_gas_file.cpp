@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<GasEntry> entries = readGasEntries(content);
         check(entries.size() <= GasCapacity);
         for (const GasEntry& gas : entries) {
-            check(!gas.Name.contains(u'"') && gas.Name.size() <= GasTextMaxLength);
-            check(std::isfinite(gas.Factor));
+            check(!gas.name.contains(u'"') && gas.name.size() <= GasTextMaxLength);
+            check(std::isfinite(gas.factor));
         }
     } catch (const AppError& e) {
         // One of the two errors, quoting at most a few dozen characters.

@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ControllerConfig block;
     readSequence(ini, block);
-    check(block.StepCount() <= ControllerConfig::StepCapacity);
-    for (int i = 0; i < block.StepCount(); ++i) {
-        const SequenceStep step = block.Step(i);
-        check(step.Level <= 1000);
+    check(block.stepCount() <= ControllerConfig::StepCapacity);
+    for (int i = 0; i < block.stepCount(); ++i) {
+        const SequenceStep step = block.step(i);
+        check(step.level <= 1000);
     }
     IniFile copy;
     writeSequence(copy, block);
@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readSequence(IniFile::fromBytes(copy.toBytes()), reread);
     check(reread == block);
 
-    static const char* const keys[] = {"File Version", "Step Count", "Step Kind",
+    static const char* const Keys[] = {"File Version", "Step Count", "Step Kind",
                                        "Step Period",  "Value",      "Gas Name"};
     const QString section =
         size % 3 == 0 ? QStringLiteral("General") : QStringLiteral("Step%1").arg(size % 23);
-    const QString key = QString::fromLatin1(keys[size % 6]);
+    const QString key = QString::fromLatin1(Keys[size % 6]);
     (void)ini.readInteger(section, key, 0);
     (void)ini.readString(section, key);
 

@@ -26,9 +26,9 @@ public:
     std::vector<uint8_t> reply;
     std::vector<uint8_t> written;
 
-    void open(const LineSettings&) override { opened = true; }
-    void close() override { opened = false; }
-    bool isOpen() const override { return opened; }
+    void open(const LineSettings&) override { m_opened = true; }
+    void close() override { m_opened = false; }
+    bool isOpen() const override { return m_opened; }
     void clear() override {}
     void awaitSilence(int, int) override {}
     int write(const uint8_t* data, int count, int) override {
@@ -49,7 +49,7 @@ public:
     void setBaudRate(int32_t) override {}
 
 private:
-    bool opened = false;
+    bool m_opened = false;
 };
 
 ControllerConfig sentinelConfig() {
@@ -61,8 +61,8 @@ ControllerConfig sentinelConfig() {
 // The reply passed the link check and answers a request of `function`.
 void checkAnswered(const ModbusLink& link, uint8_t address, uint8_t function) {
     check(link.checkReply() == ReplyCheck::Ok);
-    check(link.ReplyBuffer[0] == address);
-    check(link.ReplyBuffer[1] == function);
+    check(link.replyBuffer[0] == address);
+    check(link.replyBuffer[1] == function);
 }
 } // namespace
 
@@ -88,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         outcome = readConfiguration(link, address, config);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReadHolding);
-            check(link.RxLength == ConfigReplyLength);
+            check(link.rxLength == ConfigReplyLength);
             // Written back, the block sends the 166 wire bytes it came from.
-            const std::vector<uint8_t> wire(link.ReplyBuffer.begin() + 3,
-                                            link.ReplyBuffer.begin() + 3 + 166);
+            const std::vector<uint8_t> wire(link.replyBuffer.begin() + 3,
+                                            link.replyBuffer.begin() + 3 + 166);
             writeConfiguration(link, address, config);
             check(backend->written.size() == 175);
             check(std::equal(wire.begin(), wire.end(), backend->written.begin() + 7));
@@ -101,22 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         outcome = readReadings(link, address, readings);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReadInput);
-            check(link.RxLength == ReadingsReplyLength);
+            check(link.rxLength == ReadingsReplyLength);
         }
         break;
     case 2:
         outcome = readIdentity(link, address, identity);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionReportSlaveId);
-            check(link.RxLength >= IdentityReplyMinLength);
+            check(link.rxLength >= IdentityReplyMinLength);
         }
         break;
     case 3:
         outcome = readTotalizerState(link, address, paused);
         if (outcome == RequestOutcome::Done) {
             checkAnswered(link, address, FunctionTotalizer);
-            check(link.RxLength >= TotalizerStateReplyMinLength);
-            check(paused == (link.ReplyBuffer[2] == 1));
+            check(link.rxLength >= TotalizerStateReplyMinLength);
+            check(paused == (link.replyBuffer[2] == 1));
         }
         break;
     case 4: {
@@ -126,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(r.checkCode == ReplyCheck::BadAddress || r.checkCode == ReplyCheck::BadFrame);
             break;
         case IdentifyResult::ShortReply:
-            check(link.RxLength < IdentityReplyMinLength && link.ReplyBuffer[0] == address);
+            check(link.rxLength < IdentityReplyMinLength && link.replyBuffer[0] == address);
             break;
         case IdentifyResult::ModelQVT1TRZb:
         case IdentifyResult::ModelQVT1TRZc2:
         case IdentifyResult::UnknownDevice:
             checkAnswered(link, address, FunctionReportSlaveId);
-            check(link.RxLength >= IdentityReplyMinLength);
+            check(link.rxLength >= IdentityReplyMinLength);
             break;
         case IdentifyResult::NotConnected:
             check(false);
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (link.lastReadEnd() == ReadEnd::WholeFrame)
         check(link.checkReply() != ReplyCheck::BadFrame);
     // The reply buffer holds the reply and zeros beyond it.
-    for (int i = link.RxLength; i < ModbusLink::BufferSize; ++i)
-        check(link.ReplyBuffer[static_cast<size_t>(i)] == 0);
+    for (int i = link.rxLength; i < ModbusLink::BufferSize; ++i)
+        check(link.replyBuffer[static_cast<size_t>(i)] == 0);
     return 0;
 }

@@ -48,10 +48,10 @@ bool sameWorkspace(const Workspace& a, const Workspace& b) {
         const WorkspaceController& y = b.controllers[i];
         ControllerConfig xBlock = x.config;
         ControllerConfig yBlock = y.config;
-        if (asKept(xBlock.GasName()) != asKept(yBlock.GasName()))
+        if (asKept(xBlock.gasName()) != asKept(yBlock.gasName()))
             return false;
         // 0 and -0 are the same factor.
-        if (xBlock.ConversionFactor() != yBlock.ConversionFactor())
+        if (xBlock.conversionFactor() != yBlock.conversionFactor())
             return false;
         xBlock.setGasName({});
         yBlock.setGasName({});
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(state >= 0 && state <= 2);
     for (const WorkspaceController& c : w.controllers) {
         check(c.config == storedFields(c.config));
-        check(c.config.GasName().size() < ControllerConfig::GasNameSize);
+        check(c.config.gasName().size() < ControllerConfig::GasNameSize);
     }
 
     // Into a new file.

@@ -42,10 +42,10 @@ QStringList sorted(QStringList keys) {
 class TestCli : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<SimProcess> m_sim;
 
     Run cli(const QStringList& arguments, bool json = true) {
-        QStringList all{"--port", sim->portPath(), "--baud", "19200"};
+        QStringList all{"--port", m_sim->portPath(), "--baud", "19200"};
         if (json)
             all << "--json";
         return exec(all + arguments);
@@ -72,7 +72,7 @@ class TestCli : public QObject {
 
     // One command on the simulator's standard input, and its answer.
     QString simCommand(const char* text) {
-        QProcess& p = sim->process();
+        QProcess& p = m_sim->process();
         p.write(QByteArray(text) + '\n');
         QElapsedTimer waited;
         waited.start();
@@ -93,7 +93,7 @@ class TestCli : public QObject {
 
 private slots:
     void init() {
-        sim = std::make_unique<SimProcess>();
+        m_sim = std::make_unique<SimProcess>();
         // The controllers listen at 19200 baud only, as the real ones start.
         const QStringList lineSpeed{"--baud", "19200"};
         // Replies that fail the link's check; 16 answers in the name of 17.
@@ -101,15 +101,15 @@ private slots:
                                      "--controller", "15", "--fault", "15:standard-crc",
                                      "--controller", "16", "--fault", "16:wrong-address",
                                      "--controller", "17", "--fault", "17:garbage"};
-        QVERIFY(sim->start(Sim, lineSpeed + badReplies +
-                                    QStringList{"--controller", "2:b:123", "--controller", "5:c2:7",
-                                                "--controller", "7:42:99", "--controller", "9:b",
-                                                "--controller", "11:b", "--controller", "12",
-                                                "--fault", "12:silent", "--controller", "13",
-                                                "--fault", "13:exception"}));
+        QVERIFY(m_sim->start(
+            Sim, lineSpeed + badReplies +
+                     QStringList{"--controller", "2:b:123", "--controller", "5:c2:7",
+                                 "--controller", "7:42:99", "--controller", "9:b", "--controller",
+                                 "11:b", "--controller", "12", "--fault", "12:silent",
+                                 "--controller", "13", "--fault", "13:exception"}));
     }
 
-    void cleanup() { sim.reset(); }
+    void cleanup() { m_sim.reset(); }
 
     void scanListsExactlyWhatAnswered() {
         // A wider time-out than the search's 100 ms keeps a loaded machine
@@ -427,7 +427,7 @@ private slots:
         QFETCH(QStringList, baud);
         QFETCH(int, exitCode);
         const Run r =
-            exec(QStringList{"--port", sim->portPath()} + baud + QStringList{"identify", "2"});
+            exec(QStringList{"--port", m_sim->portPath()} + baud + QStringList{"identify", "2"});
         QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
         if (exitCode == 0)
             QCOMPARE(r.lines,
@@ -486,7 +486,7 @@ private slots:
             QVERIFY(file.open());
             port = file.fileName();
         } else if (port == "busy") {
-            port = sim->portPath();
+            port = m_sim->portPath();
             holder.start(Cli,
                          {"--port", port, "--baud", "19200", "poll", "2", "--interval", "0.05"});
             QVERIFY(holder.waitForReadyRead(10000));
@@ -600,7 +600,7 @@ private slots:
     void silenceFramingReadsTheSame() {
         QStringList results;
         for (const char* framing : {"whole frame", "silence"}) {
-            QStringList arguments{"--port", sim->portPath(), "--json", "identify", "2"};
+            QStringList arguments{"--port", m_sim->portPath(), "--json", "identify", "2"};
             if (QByteArray(framing) == "silence")
                 arguments.prepend("--silence-framing");
             QProcess p;
@@ -634,7 +634,7 @@ private slots:
 
     void lostOutputFailsTheCommand() {
         QFETCH(QStringList, arguments);
-        const Run r = exec(QStringList{"--port", sim->portPath(), "--baud", "19200"} + arguments,
+        const Run r = exec(QStringList{"--port", m_sim->portPath(), "--baud", "19200"} + arguments,
                            "/dev/full");
         QCOMPARE(r.exitCode, 1);
         const QString lost = "kestravo-cli: standard output: " +
@@ -748,7 +748,7 @@ private slots:
     void unknownRangeHasNoEngineeringUnits() {
         {
             ModbusLink link;
-            link.setPortName(sim->portPath());
+            link.setPortName(m_sim->portPath());
             link.setBaudIndex(BaudRates::indexFromText("19200"));
             link.open();
             ControllerConfig config;
@@ -779,7 +779,7 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_LOGGING_RULES", "kestravo.frames.debug=true");
         poll.setProcessEnvironment(environment);
-        poll.start(Cli, {"--port", sim->portPath(), "--json", "poll", "2", "--interval", "0.1"});
+        poll.start(Cli, {"--port", m_sim->portPath(), "--json", "poll", "2", "--interval", "0.1"});
         QStringList out;
         const auto waitFor = [&](const QString& text, int count) {
             QElapsedTimer timer;

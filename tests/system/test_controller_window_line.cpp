@@ -43,15 +43,15 @@ QByteArray sentPart(const ControllerConfig& c) {
 class TestControllerWindowLine : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimBridge> sim;
-    std::unique_ptr<ModbusLink> link;
-    std::unique_ptr<QMdiArea> area;
-    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<SimBridge> m_sim;
+    std::unique_ptr<ModbusLink> m_link;
+    std::unique_ptr<QMdiArea> m_area;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
 
     ControllerWindow* newWindow(uint8_t address,
                                 const ControllerConfig& config = ControllerConfig::defaultBlock()) {
-        auto* w = new ControllerWindow(*link);
-        area->addSubWindow(w);
+        auto* w = new ControllerWindow(*m_link);
+        m_area->addSubWindow(w);
         w->session().setAddress(address);
         w->session().setConfig(config);
         w->refreshDisplay();
@@ -70,27 +70,27 @@ class TestControllerWindowLine : public QObject {
         return w;
     }
 
-    SimulatedController& controller(uint8_t address) { return *sim->line.controller(address); }
+    SimulatedController& controller(uint8_t address) { return *m_sim->line.controller(address); }
 
 private slots:
     void init() {
-        sim = std::make_unique<SimBridge>();
-        QVERIFY(sim->isValid());
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        link->setPortName(sim->portPath());
-        link->open();
-        QVERIFY(link->connected());
-        area = std::make_unique<QMdiArea>();
-        area->resize(1100, 700);
-        area->show();
-        prompts = std::make_unique<ScriptedPrompts>();
+        m_sim = std::make_unique<SimBridge>();
+        QVERIFY(m_sim->isValid());
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        m_link->setPortName(m_sim->portPath());
+        m_link->open();
+        QVERIFY(m_link->connected());
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1100, 700);
+        m_area->show();
+        m_prompts = std::make_unique<ScriptedPrompts>();
     }
     void cleanup() {
-        area.reset();
-        link.reset();
-        sim.reset();
-        prompts.reset();
+        m_area.reset();
+        m_link.reset();
+        m_sim.reset();
+        m_prompts.reset();
     }
 
     void connectAskedYesLoads();
@@ -128,7 +128,7 @@ void keepTraceLines(QtMsgType type, const QMessageLogContext& context, const QSt
 // frame gives one line: time, direction, hex, outcome (and for a reply its
 // time and what ended it: each of these ends as a whole frame).
 void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
-    sim->add(5);
+    m_sim->add(5);
     QStringList lines;
     tracedLines = &lines;
     previousHandler = qInstallMessageHandler(keepTraceLines);
@@ -155,16 +155,16 @@ void TestControllerWindowLine::frameTracePrintsEveryFrameOfThePoll() {
 }
 
 void TestControllerWindowLine::connectAskedYesLoads() {
-    sim->add(5);
-    sim->setConfig(5, flowConfig());
+    m_sim->add(5);
+    m_sim->setConfig(5, flowConfig());
     ControllerWindow* w = newWindow(5);
-    prompts->answers << true;
+    m_prompts->answers << true;
     w->panel->connectBox->click();
 
-    QCOMPARE(prompts->shown.size(), 1);
-    QCOMPARE(prompts->shown[0].kind, QStringLiteral("confirm"));
-    QCOMPARE(prompts->shown[0].title, QStringLiteral("Confirm"));
-    QCOMPARE(prompts->shown[0].text,
+    QCOMPARE(m_prompts->shown.size(), 1);
+    QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("confirm"));
+    QCOMPARE(m_prompts->shown[0].title, QStringLiteral("Confirm"));
+    QCOMPARE(m_prompts->shown[0].text,
              QStringLiteral("Do you want to LOAD (YES) Target configuration \n or SEND (NO) "
                             "Target Configuration?"));
     QVERIFY(w->session().targetConnected());
@@ -172,7 +172,7 @@ void TestControllerWindowLine::connectAskedYesLoads() {
     QVERIFY(w->session().pollTimer()->isActive());
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QCOMPARE(w->session().config(), controller(5).config());
     }
     ControllerPanel* f = w->panel;
@@ -184,49 +184,49 @@ void TestControllerWindowLine::connectAskedYesLoads() {
     QCOMPARE(f->setpointArrows->position(), 400);
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(":5 CONNECTED")));
     // Identification, then the configuration read.
-    QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 3}));
+    QCOMPARE(m_sim->functionsFrom(0), (std::vector<int>{17, 3}));
 }
 
 void TestControllerWindowLine::connectAskedNoSends() {
-    sim->add(6);
+    m_sim->add(6);
     ControllerConfig mine = flowConfig();
     mine.setGasName(QStringLiteral("He"));
     mine.setRangeIndex(3);
     mine.setSetpoint(250);
     ControllerWindow* w = newWindow(6, mine);
     w->panel->setUnsentMark(true);
-    prompts->answers << false;
+    m_prompts->answers << false;
     w->panel->connectBox->click();
 
     QVERIFY(w->session().targetConnected());
     QVERIFY(w->session().configValid());
     QVERIFY(!w->panel->unsentMark());
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QCOMPARE(sentPart(controller(6).config()), sentPart(mine));
     }
     QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("25.0"));
-    QCOMPARE(sim->functionsFrom(0), (std::vector<int>{17, 16}));
+    QCOMPARE(m_sim->functionsFrom(0), (std::vector<int>{17, 16}));
 }
 
 void TestControllerWindowLine::pollingOrderIntervalAndValues() {
-    SimulatedController& c = sim->add(5);
+    SimulatedController& c = m_sim->add(5);
     ControllerConfig config = flowConfig();
     config.setOperationMode(0);
     config.setSetpoint(500);
-    sim->setConfig(5, config);
+    m_sim->setConfig(5, config);
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         c.setNoise(0);
         c.setRunning(true);
     }
     ControllerWindow* w = connectedWindow(5);
-    const size_t connectRequests = sim->requestCount();
+    const size_t connectRequests = m_sim->requestCount();
     QVERIFY(w->session().targetConnected());
 
     // Three ticks: identification, totalizer state, readings, each tick.
-    QVERIFY(QTest::qWaitFor([&] { return sim->requestCount() >= connectRequests + 9; }, 8000));
-    const std::vector<SimBridge::Request> log = sim->requests();
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->requestCount() >= connectRequests + 9; }, 8000));
+    const std::vector<SimBridge::Request> log = m_sim->requests();
     for (size_t i = connectRequests; i < connectRequests + 9; ++i) {
         const int expected[] = {17, 67, 4};
         QCOMPARE(int(log[i].function()), expected[(i - connectRequests) % 3]);
@@ -245,19 +245,19 @@ void TestControllerWindowLine::pollingOrderIntervalAndValues() {
     QCOMPARE(w->panel->readingValueBox->text(), QStringLiteral("0.500"));
     QVERIFY(w->panel->runLookShown());
     QCOMPARE(w->panel->totalizerBox->text(),
-             QString::asprintf("%6.2f", double(w->session().readings().Totalizer)));
-    QVERIFY(w->session().readings().Totalizer > 0);
+             QString::asprintf("%6.2f", double(w->session().readings().totalizer)));
+    QVERIFY(w->session().readings().totalizer > 0);
 }
 
 void TestControllerWindowLine::runAndStopReachTheController() {
-    sim->add(5);
+    m_sim->add(5);
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop(); // ticks by hand
     w->runController();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     QVERIFY(w->panel->runLookShown());
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QVERIFY(controller(5).running());
     }
     QVERIFY(!w->session().running()); // only the next identification sets it
@@ -267,7 +267,7 @@ void TestControllerWindowLine::runAndStopReachTheController() {
     w->stopController();
     QVERIFY(!w->panel->runLookShown());
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QVERIFY(!controller(5).running());
         controller(5).setRunning(true); // started at the device itself
     }
@@ -278,58 +278,58 @@ void TestControllerWindowLine::runAndStopReachTheController() {
 }
 
 void TestControllerWindowLine::setWritesOnlyRegister0() {
-    sim->add(5);
-    sim->setConfig(5, flowConfig());
+    m_sim->add(5);
+    m_sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop();
     SessionProbe::config(w->session()).setSetpoint(777);
     SessionProbe::config(w->session())
         .setGasName(QStringLiteral("CO2")); // a local change SET must not send
-    const size_t before = sim->requestCount();
+    const size_t before = m_sim->requestCount();
     w->sendSetpoint();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
-    const auto log = sim->requests();
+    const auto log = m_sim->requests();
     QCOMPARE(log.size(), before + 1);
     const std::vector<uint8_t> head(log.back().bytes.begin(), log.back().bytes.begin() + 9);
     QCOMPARE(head, (std::vector<uint8_t>{5, 16, 0, 0, 0, 1, 2, 0x03, 0x09}));
-    auto guard = sim->lock();
-    QCOMPARE(controller(5).config().Setpoint(), int16_t(777));
-    QCOMPARE(controller(5).config().GasName(), QStringLiteral("Ar"));
+    auto guard = m_sim->lock();
+    QCOMPARE(controller(5).config().setpoint(), int16_t(777));
+    QCOMPARE(controller(5).config().gasName(), QStringLiteral("Ar"));
 }
 
 void TestControllerWindowLine::unitsButtonCyclesAndWrites() {
-    sim->add(5);
+    m_sim->add(5);
     ControllerConfig config = flowConfig();
     config.setRangeIndex(0); // a flow range: two engineering units
-    sim->setConfig(5, config);
+    m_sim->setConfig(5, config);
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop();
     QStringList captions;
     QList<int> indices;
     for (int press = 0; press < 4; ++press) {
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         w->panel->unitsButton->click();
-        indices << w->session().config().DisplayUnits();
+        indices << w->session().config().displayUnits();
         captions << w->panel->unitsButton->text();
-        const auto log = sim->requests();
+        const auto log = m_sim->requests();
         QCOMPARE(log.size(), before + 1);
         QCOMPARE(int(log.back().function()), 16);
         QCOMPARE(log.back().bytes.size(), size_t(175)); // the whole block
-        auto guard = sim->lock();
-        QCOMPARE(int(controller(5).config().DisplayUnits()), indices.last());
+        auto guard = m_sim->lock();
+        QCOMPARE(int(controller(5).config().displayUnits()), indices.last());
     }
     QCOMPARE(indices, (QList<int>{1, 2, 3, 0}));
     QCOMPARE(captions, (QStringList{"k*mL/min", "%", "V", "NmL/min"}));
 }
 
 void TestControllerWindowLine::totalizerButtons() {
-    SimulatedController& c = sim->add(5);
+    SimulatedController& c = m_sim->add(5);
     ControllerConfig config = flowConfig();
     config.setOperationMode(0);
     config.setSetpoint(1000);
-    sim->setConfig(5, config);
+    m_sim->setConfig(5, config);
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         c.setRunning(true);
     }
     ControllerWindow* w = connectedWindow(5);
@@ -344,7 +344,7 @@ void TestControllerWindowLine::totalizerButtons() {
     f->totalizerPauseButton->click(); // pause
     QCOMPARE(f->statusLight(), StatusLight::Ok);
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QVERIFY(c.totalizerPaused());
     }
     w->session().poll();
@@ -354,7 +354,7 @@ void TestControllerWindowLine::totalizerButtons() {
 
     f->totalizerRestartButton->click(); // back to start
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QCOMPARE(c.totalizer(), 0.0);
     }
     w->session().poll();
@@ -362,7 +362,7 @@ void TestControllerWindowLine::totalizerButtons() {
 
     f->totalizerRunButton->click(); // run
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         QVERIFY(!c.totalizerPaused());
     }
     w->session().poll();
@@ -371,8 +371,8 @@ void TestControllerWindowLine::totalizerButtons() {
 }
 
 void TestControllerWindowLine::silentController() {
-    sim->add(5);
-    sim->setConfig(5, flowConfig());
+    m_sim->add(5);
+    m_sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop();
     w->session().poll();
@@ -380,10 +380,10 @@ void TestControllerWindowLine::silentController() {
     const QString setpoint = w->panel->setpointPercentBox->text();
     const QString setpointUnit = w->panel->setpointValueBox->text();
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         ControllerFault silent;
         silent.silent = true;
-        sim->line.setFault(5, silent);
+        m_sim->line.setFault(5, silent);
     }
     w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
@@ -394,7 +394,7 @@ void TestControllerWindowLine::silentController() {
     QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
     QCOMPARE(w->panel->setpointValueBox->text(), setpointUnit);
     QVERIFY(w->session().targetConnected());
-    QVERIFY(prompts->shown.isEmpty());
+    QVERIFY(m_prompts->shown.isEmpty());
 }
 
 Q_DECLARE_METATYPE(ControllerFault)
@@ -421,8 +421,8 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften_data() {
 void TestControllerWindowLine::silentControllerIsAskedLessOften() {
     QFETCH(ControllerFault, fault);
     QFETCH(bool, noReply);
-    sim->add(5);
-    sim->setConfig(5, flowConfig());
+    m_sim->add(5);
+    m_sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
     QVERIFY(w->session().targetConnected());
     QCOMPARE(w->session().pollTimer()->interval(), ControllerSession::PollIntervalMs);
@@ -430,14 +430,14 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften() {
     w->session().poll();
     QVERIFY(w->session().readingsValid());
     {
-        auto guard = sim->lock();
-        sim->line.setFault(5, fault);
+        auto guard = m_sim->lock();
+        m_sim->line.setFault(5, fault);
     }
     const std::vector<int> wholeTick{17, 67, 4};
     for (int tick = 1; tick <= ControllerSession::SilentTicksBeforeBackOff + 1; ++tick) {
-        const size_t from = sim->requestCount();
+        const size_t from = m_sim->requestCount();
         w->session().poll();
-        QCOMPARE(sim->functionsFrom(from), noReply ? std::vector<int>{17} : wholeTick);
+        QCOMPARE(m_sim->functionsFrom(from), noReply ? std::vector<int>{17} : wholeTick);
         QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
         QCOMPARE(w->panel->readingPercentBox->text(), QStringLiteral("__.__"));
         QCOMPARE(w->panel->totalizerBox->text(), QStringLiteral("__.__"));
@@ -447,18 +447,18 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften() {
                            : ControllerSession::PollIntervalMs);
     }
     QVERIFY(w->session().targetConnected());
-    QVERIFY(prompts->shown.isEmpty());
+    QVERIFY(m_prompts->shown.isEmpty());
 
     // The controller answers again: the whole tick at once, fresh values,
     // the normal pace.
     {
-        auto guard = sim->lock();
-        sim->line.setFault(5, ControllerFault{});
+        auto guard = m_sim->lock();
+        m_sim->line.setFault(5, ControllerFault{});
         controller(5).setHoldingRegister(0, 700);
     }
-    const size_t from = sim->requestCount();
+    const size_t from = m_sim->requestCount();
     w->session().poll();
-    QCOMPARE(sim->functionsFrom(from), wholeTick);
+    QCOMPARE(m_sim->functionsFrom(from), wholeTick);
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
     QVERIFY(w->session().readingsValid());
     QVERIFY(w->panel->readingPercentBox->text() != QStringLiteral("__.__"));
@@ -466,12 +466,12 @@ void TestControllerWindowLine::silentControllerIsAskedLessOften() {
 }
 
 void TestControllerWindowLine::answersIdentificationButNotReadings() {
-    sim->add(5);
-    sim->setConfig(5, flowConfig());
+    m_sim->add(5);
+    m_sim->setConfig(5, flowConfig());
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop();
     const QString setpoint = w->panel->setpointPercentBox->text();
-    sim->deafTo(5, 4);
+    m_sim->deafTo(5, 4);
     w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed); // ends on the readings read
     QVERIFY(!w->session().readingsValid());
@@ -480,7 +480,7 @@ void TestControllerWindowLine::answersIdentificationButNotReadings() {
     QCOMPARE(w->panel->setpointPercentBox->text(), setpoint);
     // The identification was answered: the run state still follows.
     {
-        auto guard = sim->lock();
+        auto guard = m_sim->lock();
         controller(5).setRunning(true);
     }
     w->session().poll();
@@ -488,7 +488,7 @@ void TestControllerWindowLine::answersIdentificationButNotReadings() {
 }
 
 void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
-    sim->add(9, 18);
+    m_sim->add(9, 18);
     ControllerWindow* w = newWindow(9);
     w->panel->connectBox->click();
     QCOMPARE(w->panel->statusLight(), StatusLight::Ok);
@@ -496,21 +496,21 @@ void TestControllerWindowLine::unknownModelConnectsWithoutPolling() {
     QVERIFY(!w->session().targetConnected());
     QVERIFY(!w->session().pollTimer()->isActive());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" DISCONNECTED")));
-    QVERIFY(prompts->shown.isEmpty()); // not even asked load or send
-    QCOMPARE(sim->functionsFrom(0), std::vector<int>{17});
+    QVERIFY(m_prompts->shown.isEmpty()); // not even asked load or send
+    QCOMPARE(m_sim->functionsFrom(0), std::vector<int>{17});
     QTest::qWait(1800);
-    QCOMPARE(sim->requestCount(), size_t(1));
+    QCOMPARE(m_sim->requestCount(), size_t(1));
     // Unchecking returns to disconnected.
     w->panel->connectBox->click();
     QVERIFY(!w->panel->connectBox->isChecked());
 }
 
 void TestControllerWindowLine::address250NeverSucceeds() {
-    sim->add(250);
+    m_sim->add(250);
     ControllerWindow* w = newWindow(250);
     w->session().setConnectAction(ConnectAction::Load);
     w->panel->connectBox->click();
-    QVERIFY(sim->requestCount() >= 1); // it did answer on the line
+    QVERIFY(m_sim->requestCount() >= 1); // it did answer on the line
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->panel->connectBox->isChecked());
     // Even polled by force, every tick ends red.
@@ -526,41 +526,41 @@ void TestControllerWindowLine::address250NeverSucceeds() {
 }
 
 void TestControllerWindowLine::closingDuringThePendingEventsPoint() {
-    sim->add(5);
+    m_sim->add(5);
     ControllerWindow* w = newWindow(5);
     QPointer<ControllerWindow> guard(w);
-    prompts->answers << true; // the close question
+    m_prompts->answers << true; // the close question
     // The operator closes the window while its connect waits for events.
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(guard->parentWidget())->close(); });
     w->panel->connectBox->click();
-    QCOMPARE(prompts->shown.size(), 1);
-    QCOMPARE(prompts->shown[0].title, QStringLiteral("Warning !!!"));
+    QCOMPARE(m_prompts->shown.size(), 1);
+    QCOMPARE(m_prompts->shown[0].title, QStringLiteral("Warning !!!"));
     // Nothing went to the line after the window was gone.
-    QCOMPARE(sim->requestCount(), size_t(0));
+    QCOMPARE(m_sim->requestCount(), size_t(0));
     QTRY_VERIFY(!guard);
-    QVERIFY(area->subWindowList().isEmpty());
+    QVERIFY(m_area->subWindowList().isEmpty());
 }
 
 void TestControllerWindowLine::closingAnotherWindowDuringThePendingEventsPoint() {
-    sim->add(5);
-    sim->add(6);
+    m_sim->add(5);
+    m_sim->add(6);
     ControllerWindow* first = connectedWindow(5);
     ControllerWindow* second = newWindow(6);
     second->session().setConnectAction(ConnectAction::Load);
     QPointer<ControllerWindow> firstGuard(first);
-    prompts->answers << true;
+    m_prompts->answers << true;
     QTimer::singleShot(0, [&] { qobject_cast<QMdiSubWindow*>(first->parentWidget())->close(); });
     second->panel->connectBox->click();
     QVERIFY(second->session().targetConnected());
     QTRY_VERIFY(!firstGuard);
-    QCOMPARE(area->subWindowList().size(), 1);
+    QCOMPARE(m_area->subWindowList().size(), 1);
 }
 
 void TestControllerWindowLine::vanishedPortShowsRedLights() {
-    sim->add(5);
+    m_sim->add(5);
     ControllerWindow* w = connectedWindow(5);
     w->session().pollTimer()->stop();
-    sim->hangUp();
+    m_sim->hangUp();
     // The first failure reaches the general error handler; the link closes
     // the port as it raises, so later ticks find it closed. The tick that
     // raises shows the failure already.
@@ -575,7 +575,7 @@ void TestControllerWindowLine::vanishedPortShowsRedLights() {
         }
     }
     QCOMPARE(raised, 1);
-    QVERIFY(!link->connected());
+    QVERIFY(!m_link->connected());
     w->session().poll();
     QCOMPARE(w->panel->statusLight(), StatusLight::Failed);
     QVERIFY(!w->session().readingsValid());

@@ -443,7 +443,7 @@ void TestSearch::addedWindowsLoadFromTheirControllers() {
     }
     windows[0]->setConnectToTargetChecked(true);
     QVERIFY(windows[0]->session().targetConnected());
-    QCOMPARE(windows[0]->session().config().Setpoint(), int16_t(777));
+    QCOMPARE(windows[0]->session().config().setpoint(), int16_t(777));
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
 

@@ -28,7 +28,7 @@ Transaction identify(ModbusLink& link, uint8_t address) {
     t.sent = link.sendFrame();
     if (t.sent) {
         t.check = int(link.receiveReply());
-        t.reply.assign(link.ReplyBuffer.begin(), link.ReplyBuffer.begin() + link.RxLength);
+        t.reply.assign(link.replyBuffer.begin(), link.replyBuffer.begin() + link.rxLength);
     }
     return t;
 }
@@ -37,42 +37,42 @@ Transaction identify(ModbusLink& link, uint8_t address) {
 class TestSimLine : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimulatedLine> line;
-    std::unique_ptr<LineServer> server;
-    std::unique_ptr<ModbusLink> link;
+    std::unique_ptr<SimulatedLine> m_line;
+    std::unique_ptr<LineServer> m_server;
+    std::unique_ptr<ModbusLink> m_link;
 
 private slots:
     void init() {
-        line = std::make_unique<SimulatedLine>();
-        line->addController(Healthy, 16, 1001);
-        line->addController(Faulty, 17, 123);
-        server = std::make_unique<LineServer>(*line);
-        QVERIFY(server->isValid());
-        server->start();
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        link->setPortName(server->portPath());
-        link->open();
-        QVERIFY(link->connected());
+        m_line = std::make_unique<SimulatedLine>();
+        m_line->addController(Healthy, 16, 1001);
+        m_line->addController(Faulty, 17, 123);
+        m_server = std::make_unique<LineServer>(*m_line);
+        QVERIFY(m_server->isValid());
+        m_server->start();
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        m_link->setPortName(m_server->portPath());
+        m_link->open();
+        QVERIFY(m_link->connected());
     }
 
     void cleanup() {
-        link.reset();
-        server.reset();
-        line.reset();
+        m_link.reset();
+        m_server.reset();
+        m_line.reset();
     }
 
     void identificationReplyByteExact() {
-        const Transaction t = identify(*link, Faulty);
+        const Transaction t = identify(*m_link, Faulty);
         QCOMPARE(t.check, int(ReplyCheck::Ok));
         QCOMPARE(hexText(t.reply), hexText(withCrc(hexBytes("05 11 08 11 FE 00 00 00 00 00 7B"))));
     }
 
     void unknownAddressStaysSilent() {
-        QCOMPARE(identify(*link, Healthy).check, int(ReplyCheck::Ok));
+        QCOMPARE(identify(*m_link, Healthy).check, int(ReplyCheck::Ok));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(identify(*link, 9).check, int(ReplyCheck::BadFrame));
+        QCOMPARE(identify(*m_link, 9).check, int(ReplyCheck::BadFrame));
         QVERIFY(timer.elapsed() >= 450);
     }
 
@@ -102,19 +102,19 @@ private slots:
             ControllerFault f;
             QString error;
             QVERIFY(parseFault(QStringLiteral("5:") + fault, f, &error));
-            std::lock_guard lock(line->mutex());
-            line->setFault(Faulty, f);
+            std::lock_guard lock(m_line->mutex());
+            m_line->setFault(Faulty, f);
         }
         // A good reply first, so that silence is judged as after earlier replies.
-        QCOMPARE(identify(*link, Healthy).check, int(ReplyCheck::Ok));
-        const Transaction t = identify(*link, Faulty);
+        QCOMPARE(identify(*m_link, Healthy).check, int(ReplyCheck::Ok));
+        const Transaction t = identify(*m_link, Faulty);
         QVERIFY(t.sent);
         QCOMPARE(t.check, check);
         if (check == int(ReplyCheck::Ok))
             QVERIFY2(hexText(t.reply).startsWith(firstBytes), qPrintable(hexText(t.reply)));
 
         // Whatever the fault left on the line, the next transaction is clean.
-        const Transaction next = identify(*link, Healthy);
+        const Transaction next = identify(*m_link, Healthy);
         QCOMPARE(next.check, int(ReplyCheck::Ok));
         QCOMPARE(next.reply[0], Healthy);
     }
@@ -122,8 +122,8 @@ private slots:
     // The requests over the same line: what a controller window does.
     void configurationWriteThenReadGivesTheSameBlock() {
         ControllerConfig before;
-        QCOMPARE(readConfiguration(*link, Faulty, before), RequestOutcome::Done);
-        QCOMPARE(before.GasName(), QString("N2"));
+        QCOMPARE(readConfiguration(*m_link, Faulty, before), RequestOutcome::Done);
+        QCOMPARE(before.gasName(), QString("N2"));
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; i += 2)
             QVERIFY(before.byteAt(i) != 0 || before.byteAt(i + 1) != 0); // fixed, non-zero
 
@@ -138,10 +138,10 @@ private slots:
         changed.setStep(19, SequenceStep{0, 1, 1000, 65535});
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
             changed.setByteAt(i, 0xAA); // never sent
-        QCOMPARE(writeConfiguration(*link, Faulty, changed), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*m_link, Faulty, changed), RequestOutcome::Done);
 
         ControllerConfig after;
-        QCOMPARE(readConfiguration(*link, Faulty, after), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*m_link, Faulty, after), RequestOutcome::Done);
         for (int i = 0; i < ControllerConfig::UnsentAt; ++i)
             QCOMPARE(after.byteAt(i), changed.byteAt(i));
         for (int i = ControllerConfig::UnsentAt; i < ControllerConfig::Size; ++i)
@@ -150,52 +150,53 @@ private slots:
 
     void runStopShowsInTheNextIdentification() {
         DeviceIdentity id;
-        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
-        QVERIFY(!id.Running);
+        QCOMPARE(readIdentity(*m_link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(!id.running);
         QCOMPARE(id.model(), ControllerModel::QVT1TRZb);
-        QCOMPARE(id.SerialNumber, uint16_t(1001));
-        QCOMPARE(sendRunStop(*link, Healthy, true), RequestOutcome::Done);
-        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
-        QVERIFY(id.Running);
-        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
-        QCOMPARE(sendRunStop(*link, Healthy, false), RequestOutcome::Done);
-        QCOMPARE(readIdentity(*link, Healthy, id), RequestOutcome::Done);
-        QVERIFY(!id.Running);
+        QCOMPARE(id.serialNumber, uint16_t(1001));
+        QCOMPARE(sendRunStop(*m_link, Healthy, true), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*m_link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(id.running);
+        QCOMPARE(identifyController(*m_link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        QCOMPARE(sendRunStop(*m_link, Healthy, false), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*m_link, Healthy, id), RequestOutcome::Done);
+        QVERIFY(!id.running);
     }
 
     void readingsAndTotalizerCommands() {
-        QCOMPARE(writeSetpoint(*link, Healthy, 1000), RequestOutcome::Done);
-        QCOMPARE(sendRunStop(*link, Healthy, true), RequestOutcome::Done);
+        QCOMPARE(writeSetpoint(*m_link, Healthy, 1000), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*m_link, Healthy, true), RequestOutcome::Done);
         ControllerReadings r;
-        QTRY_VERIFY_WITH_TIMEOUT(readReadings(*link, Healthy, r) == RequestOutcome::Done &&
-                                     r.MeasuredValue > 9900,
+        QTRY_VERIFY_WITH_TIMEOUT(readReadings(*m_link, Healthy, r) == RequestOutcome::Done &&
+                                     r.measuredValue > 9900,
                                  5000);
-        QVERIFY(r.ExternalInput >= 2500 && r.ExternalInput <= 7500);
+        QVERIFY(r.externalInput >= 2500 && r.externalInput <= 7500);
         QTRY_VERIFY_WITH_TIMEOUT(
-            readReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+            readReadings(*m_link, Healthy, r) == RequestOutcome::Done && r.totalizer > 0, 5000);
 
         bool paused = true;
-        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(!paused);
-        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::Pause),
+        QCOMPARE(sendTotalizerCommand(*m_link, Healthy, TotalizerCommand::Pause),
                  RequestOutcome::Done);
-        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(paused);
-        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
-        const float held = r.Totalizer;
+        QCOMPARE(readReadings(*m_link, Healthy, r), RequestOutcome::Done);
+        const float held = r.totalizer;
         QTest::qWait(200);
-        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
-        QCOMPARE(r.Totalizer, held);
+        QCOMPARE(readReadings(*m_link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(r.totalizer, held);
 
-        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::BackToStart),
+        QCOMPARE(sendTotalizerCommand(*m_link, Healthy, TotalizerCommand::BackToStart),
                  RequestOutcome::Done);
-        QCOMPARE(readReadings(*link, Healthy, r), RequestOutcome::Done);
-        QCOMPARE(r.Totalizer, 0.0f);
-        QCOMPARE(sendTotalizerCommand(*link, Healthy, TotalizerCommand::Run), RequestOutcome::Done);
-        QCOMPARE(readTotalizerState(*link, Healthy, paused), RequestOutcome::Done);
+        QCOMPARE(readReadings(*m_link, Healthy, r), RequestOutcome::Done);
+        QCOMPARE(r.totalizer, 0.0f);
+        QCOMPARE(sendTotalizerCommand(*m_link, Healthy, TotalizerCommand::Run),
+                 RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, Healthy, paused), RequestOutcome::Done);
         QVERIFY(!paused);
         QTRY_VERIFY_WITH_TIMEOUT(
-            readReadings(*link, Healthy, r) == RequestOutcome::Done && r.Totalizer > 0, 5000);
+            readReadings(*m_link, Healthy, r) == RequestOutcome::Done && r.totalizer > 0, 5000);
     }
 
     // Each fault as the requests see it: the link's check, then the checks
@@ -228,15 +229,15 @@ private slots:
         QString error;
         QVERIFY(parseFault(QStringLiteral("5:") + fault, f, &error));
         {
-            std::lock_guard lock(line->mutex());
-            line->setFault(Faulty, f);
+            std::lock_guard lock(m_line->mutex());
+            m_line->setFault(Faulty, f);
         }
-        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        QCOMPARE(identifyController(*m_link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
         ControllerConfig config = ControllerConfig::defaultBlock();
         const ControllerConfig untouched = config;
-        QCOMPARE(readConfiguration(*link, Faulty, config), outcome);
+        QCOMPARE(readConfiguration(*m_link, Faulty, config), outcome);
         QCOMPARE(config, untouched);
-        const IdentifyResult identified = identifyController(*link, Faulty);
+        const IdentifyResult identified = identifyController(*m_link, Faulty);
         QCOMPARE(int(identified.outcome), identifyOutcome);
         QCOMPARE(identified.failure, outcome);
     }
@@ -244,14 +245,14 @@ private slots:
     // Controllers listening at 19200 do not understand a request sent at
     // 9600, and answer again once the port is back at their speed.
     void requestAtAnotherLineSpeedGetsNoAnswer() {
-        server->setLineBaud(19200);
-        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
-        link->setBaudIndex(BaudRates::indexFromText("9600"));
-        const Transaction t = identify(*link, Healthy);
+        m_server->setLineBaud(19200);
+        QCOMPARE(identifyController(*m_link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        m_link->setBaudIndex(BaudRates::indexFromText("9600"));
+        const Transaction t = identify(*m_link, Healthy);
         QVERIFY(t.sent);
         QVERIFY(t.reply.empty());
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        QCOMPARE(identifyController(*link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        QCOMPARE(identifyController(*m_link, Healthy).outcome, IdentifyResult::ModelQVT1TRZb);
     }
 
     // Paced at 9600 baud, the 8-byte request and the 185-byte configuration
@@ -259,36 +260,36 @@ private slots:
     // closer than the link's 20 ms silence, so it arrives whole and ends the
     // read at its length.
     void pacedReplyTakesTheWireTime() {
-        server.reset();
-        server = std::make_unique<LineServer>(*line, 9600);
-        QVERIFY(server->isValid());
-        server->start();
-        link->setPortName(server->portPath());
-        QVERIFY(link->connected());
+        m_server.reset();
+        m_server = std::make_unique<LineServer>(*m_line, 9600);
+        QVERIFY(m_server->isValid());
+        m_server->start();
+        m_link->setPortName(m_server->portPath());
+        QVERIFY(m_link->connected());
         QElapsedTimer timer;
         timer.start();
         ControllerConfig config;
-        QCOMPARE(readConfiguration(*link, Healthy, config), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*m_link, Healthy, config), RequestOutcome::Done);
         QVERIFY2(timer.elapsed() >= (8 + 185) * 11 * 1000 / 9600,
                  qPrintable(QString::number(timer.elapsed())));
-        QCOMPARE(link->lastReadEnd(), ReadEnd::WholeFrame);
-        QCOMPARE(config.GasName(), QString("N2"));
+        QCOMPARE(m_link->lastReadEnd(), ReadEnd::WholeFrame);
+        QCOMPARE(config.gasName(), QString("N2"));
     }
 
     void garbageNeverPassesTheCheck() {
         ControllerFault f;
         f.garbage = true;
         {
-            std::lock_guard lock(line->mutex());
-            line->setFault(Faulty, f);
+            std::lock_guard lock(m_line->mutex());
+            m_line->setFault(Faulty, f);
         }
         for (int i = 0; i < 20; ++i) {
-            const Transaction t = identify(*link, Faulty);
+            const Transaction t = identify(*m_link, Faulty);
             QVERIFY(t.check == int(ReplyCheck::BadAddress) || t.check == int(ReplyCheck::BadFrame));
             QVERIFY(t.reply.size() >= 3 && t.reply.size() <= 6);
         }
         ControllerReadings r;
-        const RequestOutcome o = readReadings(*link, Faulty, r);
+        const RequestOutcome o = readReadings(*m_link, Faulty, r);
         QVERIFY(o == RequestOutcome::BadAddress || o == RequestOutcome::BadFrame);
     }
 };

@@ -23,9 +23,9 @@ using Run = ProgramRun;
 // "[n]: \tvalue" lines of mbpoll's output, by reference number.
 QMap<int, QString> mbpollValues(const QString& output) {
     QMap<int, QString> values;
-    static const QRegularExpression line(QStringLiteral(R"(^\[(\d+)\]:\s+(\S+))"),
+    static const QRegularExpression Line(QStringLiteral(R"(^\[(\d+)\]:\s+(\S+))"),
                                          QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(output);
+    auto it = Line.globalMatch(output);
     while (it.hasNext()) {
         const auto m = it.next();
         values[m.captured(1).toInt()] = m.captured(2);

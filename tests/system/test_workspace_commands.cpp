@@ -270,7 +270,7 @@ void TestWorkspaceCommands::connectAllLoadThenLaterConnectsLoadWithoutAsking() {
     deliverQueuedErrorBoxes();
     QVERIFY(p.prompts.shown.isEmpty());
     QVERIFY(a->session().targetConnected());
-    QCOMPARE(a->session().config().GasName(), QStringLiteral("He"));
+    QCOMPARE(a->session().config().gasName(), QStringLiteral("He"));
     QCOMPARE(p.sim.addressesOf(3, before), std::vector<int>{1});
 }
 
@@ -294,7 +294,7 @@ void TestWorkspaceCommands::connectAllSendWritesTheWindowsBlocks() {
     QCOMPARE(b->session().connectAction(), ConnectAction::Load);
     QCOMPARE(p.sim.addressesOf(16, before), std::vector<int>{1});
     auto guard = p.sim.lock();
-    QCOMPARE(p.sim.line.controller(1)->config().GasName(), QStringLiteral("O2"));
+    QCOMPARE(p.sim.line.controller(1)->config().gasName(), QStringLiteral("O2"));
 }
 
 // The main window's controller windows poll on the schedule: each connected

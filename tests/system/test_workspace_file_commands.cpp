@@ -144,7 +144,7 @@ void TestWorkspaceFileCommands::exampleFileFromOneWindow() {
     p.chooser.saveAnswers << name;
     p.main().saveWorkspaceAs();
     QCOMPARE(readFileBytes(name), ExampleWorkspaceFile);
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
     QCOMPARE(p.chooser.asked, QStringList{"save:Save As:" + Filter + ":qvt"});
 }
 
@@ -165,7 +165,7 @@ void TestWorkspaceFileCommands::saveAsThenLoadRebuildsThreeWindows() {
     // A different set-up meanwhile: no windows, another port and rate.
     p.emptyTheWorkspace();
     QVERIFY(p.list().isEmpty());
-    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QVERIFY(p.main().workspaceFileName.isEmpty());
     p.main().link().close();
     p.main().link().setPortName(SerialPort::defaultPortName());
     p.main().link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("9600")));
@@ -174,7 +174,7 @@ void TestWorkspaceFileCommands::saveAsThenLoadRebuildsThreeWindows() {
     p.chooser.openAnswers << name;
     p.main().openWorkspace();
     QVERIFY(p.errors().isEmpty());
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
     QCOMPARE(p.list().size(), 3);
     for (int i = 0; i < 3; ++i) {
         const ControllerWindow* w = p.list()[i];
@@ -221,7 +221,7 @@ void TestWorkspaceFileCommands::loadedSetpointShownWithoutTheArrowHandler() {
 
     // -1 stays in the block (the arrows cannot show it) and is saved as -1.
     const ControllerWindow* second = p.list()[1];
-    QCOMPARE(second->session().config().Setpoint(), int16_t(-1));
+    QCOMPARE(second->session().config().setpoint(), int16_t(-1));
     QCOMPARE(second->panel->setpointArrows->position(), 0);
     p.main().saveWorkspace();
     QCOMPARE(IniFile(name).readString("Controller1", "Output Level"), QStringLiteral("-1"));
@@ -266,7 +266,7 @@ void TestWorkspaceFileCommands::loadEdgeCases() {
         QCOMPARE(p.prompts.shown[0].title, QStringLiteral("Warning !!!"));
         QCOMPARE(p.prompts.shown[0].text, TooMany);
     }
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
 }
 
 void TestWorkspaceFileCommands::mainWindowGeometryAndState_data() {
@@ -490,7 +490,7 @@ void TestWorkspaceFileCommands::portThatCannotOpenStopsTheLoad() {
     // file is not remembered.
     QCOMPARE(p.list().size(), 2);
     QCOMPARE(BaudRates::text(p.main().link().baudIndex()), QStringLiteral("19200"));
-    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QVERIFY(p.main().workspaceFileName.isEmpty());
     // What the program shows is what the link is: closed, on the file's name.
     QVERIFY(!p.main().link().connected());
     QCOMPARE(p.main().statusLine()->panelText(StatusLine::ConnectionPanel),
@@ -506,7 +506,7 @@ void TestWorkspaceFileCommands::saveAsksOnceThenWritesSilently() {
     p.chooser.saveAnswers << name;
     p.main().saveWorkspace(); // no name yet: Save As
     QCOMPARE(p.chooser.asked.size(), 1);
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
     QCOMPARE(IniFile(name).readString("Controller0", "Modbus Address"), QStringLiteral("3"));
 
     p.list()[0]->session().setAddress(4);
@@ -517,7 +517,7 @@ void TestWorkspaceFileCommands::saveAsksOnceThenWritesSilently() {
     // Save As cancelled: nothing written, the name stays.
     p.main().saveWorkspaceAs();
     QCOMPARE(p.chooser.asked.size(), 2);
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
     QCOMPARE(QDir(p.folder.path()).entryList({"*.qvt"}), QStringList{"saved.qvt"});
 }
 
@@ -543,7 +543,7 @@ void TestWorkspaceFileCommands::dialogsStartAtTheirLastChoice() {
 void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
     Program p;
     p.addWindow(1, deviceBlock(0), QPoint(0, 0));
-    p.main().WorkspaceFileName = p.file("before.qvt");
+    p.main().workspaceFileName = p.file("before.qvt");
     const QString name = p.file("other.qvt");
     writeFileBytes(name, oneWindowFile("Controllers Count=3"));
     p.chooser.openAnswers << name;
@@ -555,7 +555,7 @@ void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
     QCOMPARE(p.prompts.shown[0].text, RemoveQuestion);
     QVERIFY(p.chooser.asked.isEmpty());
     QCOMPARE(p.list().size(), 1);
-    QCOMPARE(p.main().WorkspaceFileName, p.file("before.qvt"));
+    QCOMPARE(p.main().workspaceFileName, p.file("before.qvt"));
 
     // Yes, then the dialog cancelled: the workspace stays empty.
     p.chooser.openAnswers.clear();
@@ -563,7 +563,7 @@ void TestWorkspaceFileCommands::openAnsweredNoOrCancelled() {
     p.main().openWorkspace();
     QCOMPARE(p.chooser.asked, QStringList{"open:Open:" + Filter + ":qvt"});
     QVERIFY(p.list().isEmpty());
-    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QVERIFY(p.main().workspaceFileName.isEmpty());
 }
 
 void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName_data() {
@@ -591,11 +591,11 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
 
     const QString remembered = p.file("remembered.qvt");
     if (saveAs) {
-        p.main().WorkspaceFileName = remembered;
+        p.main().workspaceFileName = remembered;
         p.chooser.saveAnswers << name;
         p.main().saveWorkspaceAs();
     } else {
-        p.main().WorkspaceFileName = name;
+        p.main().workspaceFileName = name;
         p.main().saveWorkspace();
     }
     QVERIFY(QFile::setPermissions(readOnly, permissions));
@@ -605,7 +605,7 @@ void TestWorkspaceFileCommands::failedSaveKeepsTheFileAndTheName() {
     QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + reason + ".");
     QCOMPARE(readFileBytes(name), old);
     QCOMPARE(QDir(locked.path()).entryList(QDir::Files), QStringList{"kept.qvt"});
-    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+    QCOMPARE(p.main().workspaceFileName, saveAs ? remembered : name);
 }
 
 void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile_data() {
@@ -640,7 +640,7 @@ void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile() {
     const QString remembered = p.file("remembered.qvt");
     full.fill();
     if (saveAs) {
-        p.main().WorkspaceFileName = remembered;
+        p.main().workspaceFileName = remembered;
         p.chooser.saveAnswers << name;
         p.main().saveWorkspaceAs();
     } else {
@@ -651,7 +651,7 @@ void TestWorkspaceFileCommands::saveOnAFullFileSystemKeepsTheFile() {
     QCOMPARE(p.errors()[0].text, "Unable to write to " + name + ": " + noSpaceReason() + ".");
     QCOMPARE(readFileBytes(name), old);
     QCOMPARE(full.files(), QStringList{"ws.qvt"});
-    QCOMPARE(p.main().WorkspaceFileName, saveAs ? remembered : name);
+    QCOMPARE(p.main().workspaceFileName, saveAs ? remembered : name);
 }
 
 void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused_data() {
@@ -695,7 +695,7 @@ void TestWorkspaceFileCommands::fileThatHoldsNoWorkspaceIsRefused() {
     QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].text, "Unable to read " + name + ": it holds no workspace.");
     QVERIFY(p.list().isEmpty());
-    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QVERIFY(p.main().workspaceFileName.isEmpty());
     QCOMPARE(p.main().frameGeometry(), frame);
     QVERIFY(p.main().link().connected());
     QCOMPARE(p.main().link().portName(), p.sim.portPath());
@@ -728,7 +728,7 @@ void TestWorkspaceFileCommands::fileFromTheCommandLine() {
     p.main().openWorkspaceFile(name);
     QVERIFY(p.chooser.asked.isEmpty());
     QCOMPARE(p.list().size(), 1);
-    QCOMPARE(p.main().WorkspaceFileName, name);
+    QCOMPARE(p.main().workspaceFileName, name);
 
     // A file that is not there: said; as after Load Workspace, the windows
     // were removed first, and no file is remembered.
@@ -738,7 +738,7 @@ void TestWorkspaceFileCommands::fileFromTheCommandLine() {
     QTRY_COMPARE(p.errors().size(), 1);
     QCOMPARE(p.errors()[0].text, "Unable to read " + missing + ": it does not exist.");
     QVERIFY(p.list().isEmpty());
-    QVERIFY(p.main().WorkspaceFileName.isEmpty());
+    QVERIFY(p.main().workspaceFileName.isEmpty());
 }
 
 KESTRAVO_MONITOR_TEST_MAIN(TestWorkspaceFileCommands)

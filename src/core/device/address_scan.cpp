@@ -10,7 +10,7 @@ AddressScanResult scanResultFor(const IdentifyResult& identification, uint8_t ad
     const QString at = QString::number(address);
     const auto model = [&](const char* name) {
         result.line = QLatin1String(name) + QStringLiteral(" at address:") + at +
-                      QStringLiteral(", SN:") + serialNumberText(identification.SerialNumber);
+                      QStringLiteral(", SN:") + serialNumberText(identification.serialNumber);
         result.addableAddress = address;
     };
     switch (identification.outcome) {

@@ -38,7 +38,7 @@ QByteArray ControllerConfig::toBytes() const {
     return QByteArray(reinterpret_cast<const char*>(m_bytes.data()), Size);
 }
 
-int16_t ControllerConfig::Setpoint() const {
+int16_t ControllerConfig::setpoint() const {
     return static_cast<int16_t>(word(SetpointAt));
 }
 
@@ -46,7 +46,7 @@ void ControllerConfig::setSetpoint(int16_t value) {
     setWord(SetpointAt, static_cast<uint16_t>(value));
 }
 
-QString ControllerConfig::GasName() const {
+QString ControllerConfig::gasName() const {
     const auto* first = reinterpret_cast<const char*>(m_bytes.data() + GasNameAt);
     const auto* end = static_cast<const char*>(std::memchr(first, 0, GasNameSize));
     return QString::fromLatin1(first, end ? end - first : GasNameSize);
@@ -64,7 +64,7 @@ void ControllerConfig::setGasName(const QString& name) {
     }
 }
 
-float ControllerConfig::ConversionFactor() const {
+float ControllerConfig::conversionFactor() const {
     const uint32_t bits = static_cast<uint32_t>(word(ConversionFactorAt)) |
                           static_cast<uint32_t>(word(ConversionFactorAt + 2)) << 16;
     float value;
@@ -79,7 +79,7 @@ void ControllerConfig::setConversionFactor(float value) {
     setWord(ConversionFactorAt + 2, static_cast<uint16_t>(bits >> 16));
 }
 
-SequenceStep ControllerConfig::Step(int k) const {
+SequenceStep ControllerConfig::step(int k) const {
     if (k < 0 || k >= StepCapacity)
         return {};
     const int at = StepsAt + StepSize * k;
@@ -90,16 +90,16 @@ void ControllerConfig::setStep(int k, const SequenceStep& step) {
     if (k < 0 || k >= StepCapacity)
         return;
     const int at = StepsAt + StepSize * k;
-    setByteAt(at, step.Carried);
-    setByteAt(at + 1, step.Kind);
-    setWord(at + 2, step.Level);
-    setWord(at + 4, step.Time);
+    setByteAt(at, step.carried);
+    setByteAt(at + 1, step.kind);
+    setWord(at + 2, step.level);
+    setWord(at + 4, step.time);
 }
 
 ControllerModel DeviceIdentity::model() const {
-    if (Marker == KnownMarker && ModelCode == ModelQVT1TRZb)
+    if (marker == KnownMarker && modelCode == ModelQVT1TRZb)
         return ControllerModel::QVT1TRZb;
-    if (Marker == KnownMarker && ModelCode == ModelQVT1TRZc2)
+    if (marker == KnownMarker && modelCode == ModelQVT1TRZc2)
         return ControllerModel::QVT1TRZc2;
     return ControllerModel::Unknown;
 }

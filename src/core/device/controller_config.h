@@ -10,10 +10,10 @@
 // step takes 6 bytes: the carried high half of its first register, the kind,
 // the level and the time.
 struct SequenceStep {
-    uint8_t Carried = 0; // high half of the step's first register, kept as read
-    uint8_t Kind = 0;    // 0 switch to value, 1 linear rise/fall to value
-    uint16_t Level = 0;  // tenths of a percent of full scale (1000 = 100 %)
-    uint16_t Time = 0;   // seconds
+    uint8_t carried = 0; // high half of the step's first register, kept as read
+    uint8_t kind = 0;    // 0 switch to value, 1 linear rise/fall to value
+    uint16_t level = 0;  // tenths of a percent of full scale (1000 = 100 %)
+    uint16_t time = 0;   // seconds
 
     bool operator==(const SequenceStep&) const = default;
 };
@@ -94,45 +94,45 @@ public:
     uint8_t byteAt(int position) const { return m_bytes[static_cast<size_t>(position)]; }
     void setByteAt(int position, uint8_t value) { m_bytes[static_cast<size_t>(position)] = value; }
 
-    int16_t Setpoint() const;
+    int16_t setpoint() const;
     void setSetpoint(int16_t value);
 
-    uint8_t OperationMode() const { return byteAt(OperationModeAt); }
+    uint8_t operationMode() const { return byteAt(OperationModeAt); }
     void setOperationMode(uint8_t v) { setByteAt(OperationModeAt, v); }
 
     // The name up to its zero byte (all 16 bytes when none is there), one
     // character per byte (Latin-1).
-    QString GasName() const;
+    QString gasName() const;
     // Stores at most 15 characters, the zero byte after them and zeros up to
     // the end of the field; a character without a Latin-1 byte becomes '?'.
     void setGasName(const QString& name);
 
-    float ConversionFactor() const;
+    float conversionFactor() const;
     void setConversionFactor(float value);
 
-    uint8_t RiseTime() const { return byteAt(RiseTimeAt); }
+    uint8_t riseTime() const { return byteAt(RiseTimeAt); }
     void setRiseTime(uint8_t v) { setByteAt(RiseTimeAt, v); }
-    uint8_t RangeIndex() const { return byteAt(RangeIndexAt); }
+    uint8_t rangeIndex() const { return byteAt(RangeIndexAt); }
     void setRangeIndex(uint8_t v) { setByteAt(RangeIndexAt, v); }
-    uint8_t OutputStandard() const { return byteAt(OutputStandardAt); }
+    uint8_t outputStandard() const { return byteAt(OutputStandardAt); }
     void setOutputStandard(uint8_t v) { setByteAt(OutputStandardAt, v); }
-    uint8_t TotalizerEnabled() const { return byteAt(TotalizerEnabledAt); }
+    uint8_t totalizerEnabled() const { return byteAt(TotalizerEnabledAt); }
     void setTotalizerEnabled(uint8_t v) { setByteAt(TotalizerEnabledAt, v); }
-    uint8_t InitialCalibration() const { return byteAt(InitialCalibrationAt); }
+    uint8_t initialCalibration() const { return byteAt(InitialCalibrationAt); }
     void setInitialCalibration(uint8_t v) { setByteAt(InitialCalibrationAt, v); }
-    uint8_t RestoreLastState() const { return byteAt(RestoreLastStateAt); }
+    uint8_t restoreLastState() const { return byteAt(RestoreLastStateAt); }
     void setRestoreLastState(uint8_t v) { setByteAt(RestoreLastStateAt, v); }
-    uint8_t BeepEnabled() const { return byteAt(BeepEnabledAt); }
+    uint8_t beepEnabled() const { return byteAt(BeepEnabledAt); }
     void setBeepEnabled(uint8_t v) { setByteAt(BeepEnabledAt, v); }
-    uint8_t GasIndex() const { return byteAt(GasIndexAt); }
+    uint8_t gasIndex() const { return byteAt(GasIndexAt); }
     void setGasIndex(uint8_t v) { setByteAt(GasIndexAt, v); }
-    uint8_t DisplayUnits() const { return byteAt(DisplayUnitsAt); }
+    uint8_t displayUnits() const { return byteAt(DisplayUnitsAt); }
     void setDisplayUnits(uint8_t v) { setByteAt(DisplayUnitsAt, v); }
-    uint8_t StepCount() const { return byteAt(StepCountAt); }
+    uint8_t stepCount() const { return byteAt(StepCountAt); }
     void setStepCount(uint8_t v) { setByteAt(StepCountAt, v); }
 
     // Step k, 0 to 19 (an index outside gives an empty step / changes nothing).
-    SequenceStep Step(int k) const;
+    SequenceStep step(int k) const;
     void setStep(int k, const SequenceStep& step);
 
     bool operator==(const ControllerConfig&) const = default;
@@ -146,9 +146,9 @@ private:
 
 // The live values of a controller, input registers 0 to 3.
 struct ControllerReadings {
-    int16_t MeasuredValue = 0; // hundredths of a percent of full scale
-    float Totalizer = 0;       // total unit of the range, before the factor
-    int16_t ExternalInput = 0; // hundredths of a percent of full scale
+    int16_t measuredValue = 0; // hundredths of a percent of full scale
+    float totalizer = 0;       // total unit of the range, before the factor
+    int16_t externalInput = 0; // hundredths of a percent of full scale
 
     bool operator==(const ControllerReadings&) const = default;
 };
@@ -163,10 +163,10 @@ struct DeviceIdentity {
     static constexpr uint8_t ModelQVT1TRZc2 = 17;
     static constexpr uint8_t KnownMarker = 254;
 
-    uint8_t ModelCode = 0;
-    uint8_t Marker = 0;   // 254 for both known models
-    bool Running = false; // the running byte was 0xFF
-    uint16_t SerialNumber = 0;
+    uint8_t modelCode = 0;
+    uint8_t marker = 0;   // 254 for both known models
+    bool running = false; // the running byte was 0xFF
+    uint16_t serialNumber = 0;
 
     // The model the identification names: a known marker with a known model
     // code, anything else is an unknown device.

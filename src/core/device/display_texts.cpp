@@ -8,7 +8,7 @@ namespace {
 const QString Unknown = QStringLiteral("?");
 
 const UnitRow* rowOf(const ControllerConfig& config) {
-    return unitsForRange(config.RangeIndex());
+    return unitsForRange(config.rangeIndex());
 }
 } // namespace
 
@@ -40,7 +40,7 @@ QString formatNumber(const char* format, double value) {
 }
 
 std::optional<int> unitsModeForDisplay(int displayIndex, const UnitRow& row) {
-    const int n = row.UnitChoices;
+    const int n = row.unitChoices;
     if (displayIndex >= 0 && displayIndex < n)
         return displayIndex;
     if (displayIndex == n)
@@ -54,15 +54,15 @@ std::optional<int> unitsModeForDisplay(const ControllerConfig& config) {
     const UnitRow* row = rowOf(config);
     if (!row)
         return std::nullopt;
-    return unitsModeForDisplay(config.DisplayUnits(), *row);
+    return unitsModeForDisplay(config.displayUnits(), *row);
 }
 
 QString unitText(int unitsMode, const UnitRow& row) {
     switch (unitsMode) {
     case UnitsEngineering:
-        return QString::fromLatin1(row.ValueUnit);
+        return QString::fromLatin1(row.valueUnit);
     case UnitsFactor:
-        return QString::fromLatin1(row.FactorValueUnit);
+        return QString::fromLatin1(row.factorValueUnit);
     case UnitsPercent:
         return QStringLiteral("%");
     case UnitsVolts:
@@ -74,9 +74,9 @@ QString unitText(int unitsMode, const UnitRow& row) {
 QString totalUnitText(int unitsMode, const UnitRow& row) {
     switch (unitsMode) {
     case UnitsEngineering:
-        return QString::fromLatin1(row.TotalUnit);
+        return QString::fromLatin1(row.totalUnit);
     case UnitsFactor:
-        return QString::fromLatin1(row.FactorTotalUnit);
+        return QString::fromLatin1(row.factorTotalUnit);
     }
     return Unknown;
 }
@@ -96,26 +96,26 @@ QString totalUnitText(int unitsMode, const ControllerConfig& config) {
 }
 
 ValueScale ValueScale::of(const ControllerConfig& config) {
-    return {config.RangeIndex(), config.ConversionFactor(), config.OutputStandard()};
+    return {config.rangeIndex(), config.conversionFactor(), config.outputStandard()};
 }
 
 std::optional<double> scaledValue(double x, int unitsMode, const ValueScale& scale) {
     switch (unitsMode) {
     case UnitsEngineering:
     case UnitsFactor: {
-        const RangeRow* range = rangeAt(scale.RangeIndex);
-        const UnitRow* row = unitsForRange(scale.RangeIndex);
+        const RangeRow* range = rangeAt(scale.rangeIndex);
+        const UnitRow* row = unitsForRange(scale.rangeIndex);
         if (!range || !row)
             return std::nullopt;
-        double value = x / static_cast<double>(range->Divisor);
-        if (unitsMode == UnitsFactor && row->UnitChoices != 1)
-            value *= static_cast<double>(scale.ConversionFactor);
+        double value = x / static_cast<double>(range->divisor);
+        if (unitsMode == UnitsFactor && row->unitChoices != 1)
+            value *= static_cast<double>(scale.conversionFactor);
         return value;
     }
     case UnitsPercent:
         return x * 0.1;
     case UnitsVolts:
-        return scale.OutputStandard == 0 ? x * 0.005 : x * 0.01;
+        return scale.outputStandard == 0 ? x * 0.005 : x * 0.01;
     }
     return std::nullopt;
 }
@@ -130,9 +130,9 @@ std::optional<QString> valueText(double x, int unitsMode, const ValueScale& scal
     case UnitsPercent:
         return formatNumber("%3.1f", *value);
     case UnitsVolts:
-        return formatNumber(scale.OutputStandard == 0 ? "%1.3f" : "%2.2f", *value);
+        return formatNumber(scale.outputStandard == 0 ? "%1.3f" : "%2.2f", *value);
     default:
-        return formatNumber(rangeAt(scale.RangeIndex)->Format, *value);
+        return formatNumber(rangeAt(scale.rangeIndex)->format, *value);
     }
 }
 
@@ -141,92 +141,92 @@ std::optional<QString> valueText(double x, int unitsMode, const ControllerConfig
 }
 
 std::optional<QString> totalizerValueText(float t, int unitsMode, const ControllerConfig& config) {
-    const RangeRow* range = rangeAt(config.RangeIndex());
+    const RangeRow* range = rangeAt(config.rangeIndex());
     const UnitRow* row = rowOf(config);
     if (!range || !row)
         return Unknown;
-    if (unitsMode < 0 || unitsMode >= row->UnitChoices)
+    if (unitsMode < 0 || unitsMode >= row->unitChoices)
         return std::nullopt;
     double value = static_cast<double>(t);
     if (unitsMode == UnitsFactor)
-        value *= static_cast<double>(config.ConversionFactor());
-    return formatNumber(range->UnitSet == 0 ? "%7.1f" : "%6.2f", value);
+        value *= static_cast<double>(config.conversionFactor());
+    return formatNumber(range->unitSet == 0 ? "%7.1f" : "%6.2f", value);
 }
 
 QString setpointValueText(const ControllerValues& values, int unitsMode) {
-    if (!values.ConfigValid)
+    if (!values.configValid)
         return QStringLiteral("----");
-    if (values.Config.OperationMode() == 2)
+    if (values.config.operationMode() == 2)
         return QStringLiteral("AUTO");
-    return valueText(values.Config.Setpoint(), unitsMode, values.Config).value_or(Unknown);
+    return valueText(values.config.setpoint(), unitsMode, values.config).value_or(Unknown);
 }
 
 QString readingValueText(const ControllerValues& values, int unitsMode) {
-    if (!values.ReadingsValid)
+    if (!values.readingsValid)
         return QStringLiteral("----");
-    return valueText(values.Readings.MeasuredValue * 0.1, unitsMode, values.Config)
+    return valueText(values.readings.measuredValue * 0.1, unitsMode, values.config)
         .value_or(Unknown);
 }
 
 QString totalizerText(const ControllerValues& values, int unitsMode) {
-    if (!values.ReadingsValid)
+    if (!values.readingsValid)
         return QStringLiteral("-------");
-    return totalizerValueText(values.Readings.Totalizer, unitsMode, values.Config)
+    return totalizerValueText(values.readings.totalizer, unitsMode, values.config)
         .value_or(QStringLiteral("N/A"));
 }
 
 bool totalizerShown(const ControllerConfig& config) {
-    if (config.TotalizerEnabled() != 1)
+    if (config.totalizerEnabled() != 1)
         return false;
-    const RangeRow* range = rangeAt(config.RangeIndex());
-    return !range || range->UnitSet < 2;
+    const RangeRow* range = rangeAt(config.rangeIndex());
+    return !range || range->unitSet < 2;
 }
 
 ControllerDisplayTexts controllerWindowTexts(const ControllerValues& values) {
-    const ControllerConfig& c = values.Config;
-    const bool knownRange = rangeAt(c.RangeIndex()) != nullptr;
+    const ControllerConfig& c = values.config;
+    const bool knownRange = rangeAt(c.rangeIndex()) != nullptr;
     // No units mode for the display index: shown as percent.
     const int mode = unitsModeForDisplay(c).value_or(UnitsPercent);
 
     ControllerDisplayTexts t;
-    t.UnitCaption = knownRange ? unitText(mode, c) : Unknown;
+    t.unitCaption = knownRange ? unitText(mode, c) : Unknown;
 
-    if (!values.ConfigValid) {
-        t.SetpointPercent = t.SetpointValue = QStringLiteral("__._");
-    } else if (c.OperationMode() == 2) {
-        t.SetpointPercent = t.SetpointValue = QStringLiteral("AUTO");
+    if (!values.configValid) {
+        t.setpointPercent = t.setpointValue = QStringLiteral("__._");
+    } else if (c.operationMode() == 2) {
+        t.setpointPercent = t.setpointValue = QStringLiteral("AUTO");
     } else {
-        const int16_t s = c.Setpoint();
-        t.SetpointPercent = formatNumber("%4.1f", s * 0.1);
+        const int16_t s = c.setpoint();
+        t.setpointPercent = formatNumber("%4.1f", s * 0.1);
         if (!knownRange)
-            t.SetpointValue = Unknown;
+            t.setpointValue = Unknown;
         else if (unitsModeForDisplay(c))
-            t.SetpointValue = valueText(s, mode, c).value_or(Unknown);
+            t.setpointValue = valueText(s, mode, c).value_or(Unknown);
         else
-            t.SetpointValue = t.SetpointPercent;
+            t.setpointValue = t.setpointPercent;
     }
 
-    if (!values.ReadingsValid) {
-        t.ReadingPercent = t.ReadingValue = t.Totalizer = QStringLiteral("__.__");
+    if (!values.readingsValid) {
+        t.readingPercent = t.readingValue = t.totalizer = QStringLiteral("__.__");
         return t;
     }
-    const ControllerReadings& r = values.Readings;
-    t.ReadingPercent = formatNumber("%4.2f", r.MeasuredValue * 0.01);
-    t.ExternalInput = c.OperationMode() == 1 ? formatNumber("%4.2f", r.ExternalInput * 0.01)
+    const ControllerReadings& r = values.readings;
+    t.readingPercent = formatNumber("%4.2f", r.measuredValue * 0.01);
+    t.externalInput = c.operationMode() == 1 ? formatNumber("%4.2f", r.externalInput * 0.01)
                                              : QStringLiteral("__._");
-    t.ReadingValue =
-        knownRange ? valueText(r.MeasuredValue * 0.1, mode, c).value_or(Unknown) : Unknown;
+    t.readingValue =
+        knownRange ? valueText(r.measuredValue * 0.1, mode, c).value_or(Unknown) : Unknown;
     if (!totalizerShown(c))
-        t.Totalizer = QStringLiteral("nie dotyczy");
+        t.totalizer = QStringLiteral("nie dotyczy");
     else
-        t.Totalizer = totalizerValueText(r.Totalizer, mode, c).value_or(QStringLiteral("????????"));
+        t.totalizer = totalizerValueText(r.totalizer, mode, c).value_or(QStringLiteral("????????"));
     return t;
 }
 
 uint8_t nextDisplayUnits(const ControllerConfig& config) {
     const UnitRow* row = rowOf(config);
-    const int next = config.DisplayUnits() + 1;
-    if (!row || next > row->UnitChoices + 1)
+    const int next = config.displayUnits() + 1;
+    if (!row || next > row->unitChoices + 1)
         return 0;
     return static_cast<uint8_t>(next);
 }

@@ -32,10 +32,10 @@ enum UnitsMode : int {
 
 // What a controller window knows of its controller, as the texts need it.
 struct ControllerValues {
-    ControllerConfig Config;
-    bool ConfigValid = false;
-    ControllerReadings Readings;
-    bool ReadingsValid = false;
+    ControllerConfig config;
+    bool configValid = false;
+    ControllerReadings readings;
+    bool readingsValid = false;
 };
 
 // One number written with a printf format of the form "%<width>.<decimals>f"
@@ -62,9 +62,9 @@ QString totalUnitText(int unitsMode, const ControllerConfig& config);
 
 // What the scaling of a value needs of a configuration block.
 struct ValueScale {
-    int RangeIndex = 0;
-    float ConversionFactor = 1.0f;
-    int OutputStandard = 0;
+    int rangeIndex = 0;
+    float conversionFactor = 1.0f;
+    int outputStandard = 0;
 
     static ValueScale of(const ControllerConfig& config);
     bool operator==(const ValueScale&) const = default;
@@ -108,13 +108,13 @@ bool totalizerShown(const ControllerConfig& config);
 
 // The controller window's texts. A field without a value is left as it was.
 struct ControllerDisplayTexts {
-    std::optional<QString> UnitCaption;   // the units button, "SBUnits"
-    QString SetpointPercent;              // "StaticText7"
-    QString SetpointValue;                // "StaticText12"
-    QString ReadingPercent;               // "StaticText2"
-    std::optional<QString> ExternalInput; // "StaticText14"
-    QString ReadingValue;                 // "StaticText13"
-    QString Totalizer;                    // "StaticText9"
+    std::optional<QString> unitCaption;   // the units button, "SBUnits"
+    QString setpointPercent;              // "StaticText7"
+    QString setpointValue;                // "StaticText12"
+    QString readingPercent;               // "StaticText2"
+    std::optional<QString> externalInput; // "StaticText14"
+    QString readingValue;                 // "StaticText13"
+    QString totalizer;                    // "StaticText9"
 };
 
 // Unknown values (no valid block, no valid readings) show "__._" for the

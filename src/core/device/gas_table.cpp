@@ -9,8 +9,8 @@
 
 #include <optional>
 
-std::array<GasEntry, GasCapacity> GasTable;
-int GasCount = 0;
+std::array<GasEntry, GasCapacity> gasTable;
+int gasCount = 0;
 
 QString gasFileName(const QString& programFolder) {
 #ifdef Q_OS_WIN
@@ -80,8 +80,8 @@ std::vector<GasEntry> readGasEntries(const QByteArray& content) {
 }
 
 void loadGasTable(const QString& programFolder) {
-    GasTable.fill({});
-    GasCount = 0;
+    gasTable.fill({});
+    gasCount = 0;
     const QString fileName = gasFileName(programFolder);
     const BoundedFile file = readRegularFile(fileName, GasFileMaxBytes);
     if (!file.wasRead()) {
@@ -96,6 +96,6 @@ void loadGasTable(const QString& programFolder) {
         throw FileReadError(fileName, reason);
     const std::vector<GasEntry> entries = readGasEntries(file.content);
     for (size_t n = 0; n < entries.size(); ++n)
-        GasTable[n] = entries[n];
-    GasCount = static_cast<int>(entries.size());
+        gasTable[n] = entries[n];
+    gasCount = static_cast<int>(entries.size());
 }

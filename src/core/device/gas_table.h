@@ -8,8 +8,8 @@
 
 // One gas of the gas table: its name and its conversion factor.
 struct GasEntry {
-    QString Name;
-    float Factor = 0;
+    QString name;
+    float factor = 0;
 };
 
 inline constexpr int GasCapacity = 100;
@@ -19,10 +19,10 @@ inline constexpr int GasTextMaxLength = 100;
 // The largest gas file read: a hundred entries never come near it.
 inline constexpr qint64 GasFileMaxBytes = 1024 * 1024;
 
-// The gas table, read once at start-up from the gas file; GasCount tells how
+// The gas table, read once at start-up from the gas file; gasCount tells how
 // many leading entries are valid (0 until a load succeeds).
-extern std::array<GasEntry, GasCapacity> GasTable;
-extern int GasCount;
+extern std::array<GasEntry, GasCapacity> gasTable;
+extern int gasCount;
 
 // The gas file below a program folder: the folder followed directly by
 // "data\gases.dat" (with '/' in place of '\' where that is the separator).
@@ -45,9 +45,9 @@ QString gasFileName(const QString& programFolder);
 //    quoted text runs past GasTextMaxLength characters.
 std::vector<GasEntry> readGasEntries(const QByteArray& content);
 
-// Fills GasTable and GasCount from gasFileName(programFolder). The table is
+// Fills gasTable and gasCount from gasFileName(programFolder). The table is
 // emptied first and filled only when the whole file has been read, so a load
-// that fails leaves GasCount 0.
+// that fails leaves gasCount 0.
 //  - File missing: the message "File not found:" followed directly by the
 //    full file name, titled "Error !!!", through the prompts seam; no
 //    exception.

@@ -30,9 +30,9 @@ const RangeRow* rangeAt(int index) {
 
 const UnitRow* unitsForRange(int rangeIndex) {
     const RangeRow* range = rangeAt(rangeIndex);
-    if (!range || range->UnitSet < 0 || range->UnitSet >= UnitSetCount)
+    if (!range || range->unitSet < 0 || range->unitSet >= UnitSetCount)
         return nullptr;
-    return &currentUnitTable()[static_cast<size_t>(range->UnitSet)];
+    return &currentUnitTable()[static_cast<size_t>(range->unitSet)];
 }
 
 QString unknownIndexText(int index) {
@@ -41,7 +41,7 @@ QString unknownIndexText(int index) {
 
 QString rangeName(int index) {
     const RangeRow* range = rangeAt(index);
-    return range ? QString::fromLatin1(range->Name) : unknownIndexText(index);
+    return range ? QString::fromLatin1(range->name) : unknownIndexText(index);
 }
 
 QString riseTimeName(int index) {

@@ -14,10 +14,10 @@
 // One range of a controller, indexed by the block's RangeIndex, which is the
 // controller's own range code.
 struct RangeRow {
-    const char* Name;   // as shown to the operator (at most 13 characters)
-    const char* Format; // printf format of this range's engineering values
-    int8_t UnitSet;     // row of the current flow-unit table
-    float Divisor;      // setpoint counts (0.1 % of full scale) per unit
+    const char* name;   // as shown to the operator (at most 13 characters)
+    const char* format; // printf format of this range's engineering values
+    int8_t unitSet;     // row of the current flow-unit table
+    float divisor;      // setpoint counts (0.1 % of full scale) per unit
 };
 
 inline constexpr int RangeCount = 29;
@@ -47,11 +47,11 @@ inline constexpr std::array<RangeRow, RangeCount> RangeTable = {{
 // One row of a flow-unit table, indexed by a range's UnitSet. "k*" reads as
 // "k times": k is the gas conversion factor, not a kilo prefix.
 struct UnitRow {
-    const char* ValueUnit;       // setpoint and reading values
-    const char* FactorValueUnit; // the same times the conversion factor
-    const char* TotalUnit;       // the totalizer
-    const char* FactorTotalUnit; // the totalizer times the conversion factor
-    int8_t UnitChoices;          // 2 on flow rows, 1 on pressure rows
+    const char* valueUnit;       // setpoint and reading values
+    const char* factorValueUnit; // the same times the conversion factor
+    const char* totalUnit;       // the totalizer
+    const char* factorTotalUnit; // the totalizer times the conversion factor
+    int8_t unitChoices;          // 2 on flow rows, 1 on pressure rows
 };
 
 inline constexpr int UnitSetCount = 6;

@@ -14,12 +14,12 @@ namespace {
 RequestOutcome linkCheckOutcome(const ModbusLink& link, ReplyCheck check) {
     if (check == ReplyCheck::Ok)
         return RequestOutcome::Done;
-    if (link.RxLength == 0)
+    if (link.rxLength == 0)
         return RequestOutcome::NoReply;
     return check == ReplyCheck::BadAddress ? RequestOutcome::BadAddress : RequestOutcome::BadFrame;
 }
 
-// Judges the reply in link.ReplyBuffer to a request of `function` sent to
+// Judges the reply in link.replyBuffer to a request of `function` sent to
 // `address`, after the link's own check (result `check`). minLength and
 // maxLength bound the reply length (with its CRC); 0 means no bound.
 RequestOutcome judgeReply(const ModbusLink& link, ReplyCheck check, uint8_t address,
@@ -27,14 +27,14 @@ RequestOutcome judgeReply(const ModbusLink& link, ReplyCheck check, uint8_t addr
     if (const RequestOutcome outcome = linkCheckOutcome(link, check);
         outcome != RequestOutcome::Done)
         return outcome;
-    if (link.ReplyBuffer[0] != address)
+    if (link.replyBuffer[0] != address)
         return RequestOutcome::WrongSlave;
-    if (link.ReplyBuffer[1] == (function | 0x80))
+    if (link.replyBuffer[1] == (function | 0x80))
         return RequestOutcome::Exception;
-    if (link.ReplyBuffer[1] != function)
+    if (link.replyBuffer[1] != function)
         return RequestOutcome::WrongFunction;
-    if ((minLength > 0 && link.RxLength < minLength) ||
-        (maxLength > 0 && link.RxLength > maxLength))
+    if ((minLength > 0 && link.rxLength < minLength) ||
+        (maxLength > 0 && link.rxLength > maxLength))
         return RequestOutcome::WrongLength;
     return RequestOutcome::Done;
 }
@@ -56,7 +56,7 @@ void startRequest(ModbusLink& link, uint8_t address, uint8_t function) {
 
 uint16_t replyWord(const ModbusLink& link, int position) {
     const auto at = static_cast<size_t>(position);
-    return static_cast<uint16_t>(link.ReplyBuffer[at] << 8 | link.ReplyBuffer[at + 1]);
+    return static_cast<uint16_t>(link.replyBuffer[at] << 8 | link.replyBuffer[at + 1]);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ QString requestOutcomeText(RequestOutcome outcome) {
 }
 
 uint8_t exceptionCode(const ModbusLink& link) {
-    return link.ReplyBuffer[2];
+    return link.replyBuffer[2];
 }
 
 QString exceptionReplyText(uint8_t code) {
@@ -135,7 +135,7 @@ RequestOutcome readConfiguration(ModbusLink& link, uint8_t address, ControllerCo
     const RequestOutcome outcome =
         exchange(link, address, FunctionReadHolding, ConfigReplyLength, ConfigReplyLength);
     if (outcome == RequestOutcome::Done)
-        config = configFromRegisters(link.ReplyBuffer.data() + 3);
+        config = configFromRegisters(link.replyBuffer.data() + 3);
     return outcome;
 }
 
@@ -176,10 +176,10 @@ RequestOutcome readReadings(ModbusLink& link, uint8_t address, ControllerReading
     if (outcome != RequestOutcome::Done)
         return outcome;
     ControllerReadings r;
-    r.MeasuredValue = static_cast<int16_t>(replyWord(link, 3));
+    r.measuredValue = static_cast<int16_t>(replyWord(link, 3));
     const uint32_t bits = static_cast<uint32_t>(replyWord(link, 5)) << 16 | replyWord(link, 7);
-    std::memcpy(&r.Totalizer, &bits, sizeof bits);
-    r.ExternalInput = static_cast<int16_t>(replyWord(link, 9));
+    std::memcpy(&r.totalizer, &bits, sizeof bits);
+    r.externalInput = static_cast<int16_t>(replyWord(link, 9));
     readings = r;
     return outcome;
 }
@@ -197,10 +197,10 @@ bool sendPortConnectRequest(ModbusLink& link) {
 namespace {
 DeviceIdentity decodeIdentity(const ModbusLink& link) {
     DeviceIdentity id;
-    id.ModelCode = link.ReplyBuffer[3];
-    id.Marker = link.ReplyBuffer[4];
-    id.Running = link.ReplyBuffer[5] == 0xFF;
-    id.SerialNumber = replyWord(link, 9);
+    id.modelCode = link.replyBuffer[3];
+    id.marker = link.replyBuffer[4];
+    id.running = link.replyBuffer[5] == 0xFF;
+    id.serialNumber = replyWord(link, 9);
     return id;
 }
 } // namespace
@@ -232,7 +232,7 @@ RequestOutcome readTotalizerState(ModbusLink& link, uint8_t address, bool& pause
     const RequestOutcome outcome =
         exchange(link, address, FunctionTotalizer, TotalizerStateReplyMinLength);
     if (outcome == RequestOutcome::Done)
-        paused = link.ReplyBuffer[2] == 1;
+        paused = link.replyBuffer[2] == 1;
     return outcome;
 }
 
@@ -261,20 +261,20 @@ IdentifyResult identifyController(ModbusLink& link, uint8_t address) {
         result.failure = linkCheckOutcome(link, check);
         return result;
     }
-    if (link.ReplyBuffer[0] != address) {
+    if (link.replyBuffer[0] != address) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = ReplyCheck::BadAddress;
         result.failure = RequestOutcome::WrongSlave;
         return result;
     }
-    if (link.RxLength < IdentityReplyMinLength) {
+    if (link.rxLength < IdentityReplyMinLength) {
         result.outcome = IdentifyResult::ShortReply;
-        result.failure = link.ReplyBuffer[1] == (FunctionReportSlaveId | 0x80)
+        result.failure = link.replyBuffer[1] == (FunctionReportSlaveId | 0x80)
                              ? RequestOutcome::Exception
                              : RequestOutcome::WrongLength;
         return result;
     }
-    if (link.ReplyBuffer[1] != FunctionReportSlaveId) {
+    if (link.replyBuffer[1] != FunctionReportSlaveId) {
         result.outcome = IdentifyResult::CheckFailed;
         result.checkCode = ReplyCheck::BadFrame;
         result.failure = RequestOutcome::WrongFunction;
@@ -282,8 +282,8 @@ IdentifyResult identifyController(ModbusLink& link, uint8_t address) {
     }
     result.failure = RequestOutcome::Done;
     const DeviceIdentity id = decodeIdentity(link);
-    result.SerialNumber = id.SerialNumber;
-    result.Identity = id;
+    result.serialNumber = id.serialNumber;
+    result.identity = id;
     result.outcome = static_cast<IdentifyResult::Outcome>(id.model());
     return result;
 }

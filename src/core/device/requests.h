@@ -127,10 +127,10 @@ struct IdentifyResult {
     RequestOutcome failure = RequestOutcome::NotConnected;
     // With the model outcomes and UnknownDevice: positions 9-10 of the reply
     // (0 from positions an 8- to 10-byte reply does not reach).
-    uint16_t SerialNumber = 0;
+    uint16_t serialNumber = 0;
     // With the model outcomes and UnknownDevice: the whole identity decoded
     // from the same reply (model code, marker, running byte, serial number).
-    DeviceIdentity Identity;
+    DeviceIdentity identity;
 };
 
 IdentifyResult identifyController(ModbusLink& link, uint8_t address);

@@ -88,7 +88,7 @@ QString DumpTextForms::withoutTimeZone(const QString& format) {
 bool insideDumpWindow(const DumpSettings& settings, const QDateTime& now) {
     // Later by more than the one millisecond that still counts as the same
     // instant.
-    return settings.StartAt.msecsTo(now) > 1 && now.msecsTo(settings.FinishAt) > 1;
+    return settings.startAt.msecsTo(now) > 1 && now.msecsTo(settings.finishAt) > 1;
 }
 
 QByteArray dumpHeader(const DumpSettings& s, const QList<DumpedController>& controllers,
@@ -96,36 +96,36 @@ QByteArray dumpHeader(const DumpSettings& s, const QList<DumpedController>& cont
     QString text = Banner + LineEnd;
     text += QStringLiteral("* KESTRAVO Flow/Pressure Monitor Dump File *") + LineEnd;
     text += Banner + LineEnd + LineEnd;
-    if (s.HeadStartDate)
-        text += QStringLiteral("Start Date=") + forms.date(s.StartAt.date()) + LineEnd;
-    if (s.HeadStartTime)
-        text += QStringLiteral("Start Time=") + forms.time(s.StartAt.time()) + LineEnd;
-    if (s.HeadFinishDate)
-        text += QStringLiteral("Finish Date=") + forms.date(s.FinishAt.date()) + LineEnd;
-    if (s.HeadFinishTime)
-        text += QStringLiteral("Finish Time=") + forms.time(s.FinishAt.time()) + LineEnd;
+    if (s.headStartDate)
+        text += QStringLiteral("Start Date=") + forms.date(s.startAt.date()) + LineEnd;
+    if (s.headStartTime)
+        text += QStringLiteral("Start Time=") + forms.time(s.startAt.time()) + LineEnd;
+    if (s.headFinishDate)
+        text += QStringLiteral("Finish Date=") + forms.date(s.finishAt.date()) + LineEnd;
+    if (s.headFinishTime)
+        text += QStringLiteral("Finish Time=") + forms.time(s.finishAt.time()) + LineEnd;
     text += LineEnd;
-    if (!s.HeadUnits)
+    if (!s.headUnits)
         return dumpFileText(text);
 
     // The set value column's two tabs move the address and the gas name on.
-    const QString setColumn = s.BodySet ? QStringLiteral("\t\t") : QString();
+    const QString setColumn = s.bodySet ? QStringLiteral("\t\t") : QString();
 
-    QString addresses = s.BodyTime ? QStringLiteral("MBAddr: \t") : QString();
-    QString gases = s.BodyTime ? QStringLiteral("Gas   :\t") : QString();
-    QString titles = s.BodyTime ? QStringLiteral("Time [s]\t") : QString();
-    const QString afterSetAndTotal = hasSecondTab(s.BodyUnits) ? Tab + Tab : Tab;
+    QString addresses = s.bodyTime ? QStringLiteral("MBAddr: \t") : QString();
+    QString gases = s.bodyTime ? QStringLiteral("Gas   :\t") : QString();
+    QString titles = s.bodyTime ? QStringLiteral("Time [s]\t") : QString();
+    const QString afterSetAndTotal = hasSecondTab(s.bodyUnits) ? Tab + Tab : Tab;
     for (const DumpedController& c : controllers) {
-        const ControllerConfig& config = c.Values.Config;
-        addresses += setColumn + QString::number(c.ModbusAddress) + QLatin1Char(' ') +
-                     rangeName(config.RangeIndex()) + Tab;
-        gases += setColumn + Tab + config.GasName() + Tab;
-        const QString unit = unitText(s.BodyUnits, config);
-        if (s.BodySet)
+        const ControllerConfig& config = c.values.config;
+        addresses += setColumn + QString::number(c.modbusAddress) + QLatin1Char(' ') +
+                     rangeName(config.rangeIndex()) + Tab;
+        gases += setColumn + Tab + config.gasName() + Tab;
+        const QString unit = unitText(s.bodyUnits, config);
+        if (s.bodySet)
             titles += QStringLiteral("Set [") + unit + QLatin1Char(']') + afterSetAndTotal;
         titles += QStringLiteral("Read [") + unit + QStringLiteral("]\t");
-        if (s.BodyTotalizer)
-            titles += QStringLiteral("Tot [") + totalUnitText(s.BodyUnits, config) +
+        if (s.bodyTotalizer)
+            titles += QStringLiteral("Tot [") + totalUnitText(s.bodyUnits, config) +
                       QLatin1Char(']') + afterSetAndTotal;
     }
     text += addresses + LineEnd + gases + LineEnd + titles + LineEnd;
@@ -135,13 +135,13 @@ QByteArray dumpHeader(const DumpSettings& s, const QList<DumpedController>& cont
 QByteArray dumpLine(const DumpSettings& s, const QTime& now,
                     const QList<DumpedController>& controllers, const DumpTextForms& forms) {
     const QString valueEnd = QStringLiteral("\t\t");
-    QString line = s.BodyTime ? forms.time(now) + Tab : QString();
+    QString line = s.bodyTime ? forms.time(now) + Tab : QString();
     for (const DumpedController& c : controllers) {
-        if (s.BodySet)
-            line += setpointValueText(c.Values, s.BodyUnits) + valueEnd;
-        line += readingValueText(c.Values, s.BodyUnits) + valueEnd;
-        if (s.BodyTotalizer)
-            line += totalizerText(c.Values, s.BodyUnits) + valueEnd;
+        if (s.bodySet)
+            line += setpointValueText(c.values, s.bodyUnits) + valueEnd;
+        line += readingValueText(c.values, s.bodyUnits) + valueEnd;
+        if (s.bodyTotalizer)
+            line += totalizerText(c.values, s.bodyUnits) + valueEnd;
     }
     return dumpFileText(line + LineEnd);
 }

@@ -41,25 +41,25 @@
 
 // The dump settings the operator confirmed.
 struct DumpSettings {
-    QString FileName;
-    QDateTime StartAt;
-    QDateTime FinishAt;
-    bool HeadStartDate = true;
-    bool HeadStartTime = true;
-    bool HeadFinishDate = true;
-    bool HeadFinishTime = true;
-    bool HeadUnits = true; // the three column lines
-    bool BodyTime = true;
-    bool BodySet = true;
-    bool BodyRead = true; // kept as set; the read value column is always written
-    bool BodyTotalizer = true;
-    int BodyUnits = UnitsEngineering; // 0 to 3
+    QString fileName;
+    QDateTime startAt;
+    QDateTime finishAt;
+    bool headStartDate = true;
+    bool headStartTime = true;
+    bool headFinishDate = true;
+    bool headFinishTime = true;
+    bool headUnits = true; // the three column lines
+    bool bodyTime = true;
+    bool bodySet = true;
+    bool bodyRead = true; // kept as set; the read value column is always written
+    bool bodyTotalizer = true;
+    int bodyUnits = UnitsEngineering; // 0 to 3
 };
 
 // What the dump takes from one controller window.
 struct DumpedController {
-    int ModbusAddress = 0;
-    ControllerValues Values;
+    int modbusAddress = 0;
+    ControllerValues values;
 };
 
 // The date and time texts of the dump file: the locale's short date form and

@@ -40,12 +40,12 @@ int readStepField(const IniFile& file, int step, const QString& key, int lowest,
 } // namespace
 
 bool SequenceLoadReport::changedAnything() const {
-    return NoStepCount || StepsDropped > 0 || !KindsSetTo0.isEmpty() || !PeriodsSetTo0.isEmpty() ||
-           !ValuesSetTo0.isEmpty();
+    return noStepCount || stepsDropped > 0 || !kindsSetTo0.isEmpty() || !periodsSetTo0.isEmpty() ||
+           !valuesSetTo0.isEmpty();
 }
 
 int sequenceLength(const ControllerConfig& block) {
-    return std::min<int>(block.StepCount(), ControllerConfig::StepCapacity);
+    return std::min<int>(block.stepCount(), ControllerConfig::StepCapacity);
 }
 
 void writeSequence(IniFile& file, const ControllerConfig& block) {
@@ -53,11 +53,11 @@ void writeSequence(IniFile& file, const ControllerConfig& block) {
     file.writeString(General, FileVersionKey, QStringLiteral("1.0.0"));
     file.writeInteger(General, StepCountKey, count);
     for (int i = 0; i < count; ++i) {
-        const SequenceStep step = block.Step(i);
+        const SequenceStep step = block.step(i);
         const QString section = stepSection(i);
-        file.writeInteger(section, StepKindKey, step.Kind);
-        file.writeInteger(section, StepPeriodKey, step.Time);
-        file.writeInteger(section, ValueKey, step.Level);
+        file.writeInteger(section, StepKindKey, step.kind);
+        file.writeInteger(section, StepPeriodKey, step.time);
+        file.writeInteger(section, ValueKey, step.level);
     }
 }
 
@@ -65,16 +65,16 @@ SequenceLoadReport readSequence(const IniFile& file, ControllerConfig& block) {
     SequenceLoadReport report;
     const std::optional<int> countInFile =
         readInRange(file, General, StepCountKey, 0, std::numeric_limits<int>::max());
-    report.NoStepCount = !countInFile;
-    report.StepCountInFile = countInFile.value_or(0);
-    const int count = std::min(report.StepCountInFile, int(ControllerConfig::StepCapacity));
-    report.StepsDropped = report.StepCountInFile - count;
+    report.noStepCount = !countInFile;
+    report.stepCountInFile = countInFile.value_or(0);
+    const int count = std::min(report.stepCountInFile, int(ControllerConfig::StepCapacity));
+    report.stepsDropped = report.stepCountInFile - count;
     block.setStepCount(uint8_t(count));
     for (int i = 0; i < count; ++i) {
-        SequenceStep step = block.Step(i);
-        step.Kind = uint8_t(readStepField(file, i, StepKindKey, 0, 255, report.KindsSetTo0));
-        step.Time = uint16_t(readStepField(file, i, StepPeriodKey, 1, 65535, report.PeriodsSetTo0));
-        step.Level = uint16_t(readStepField(file, i, ValueKey, 0, 1000, report.ValuesSetTo0));
+        SequenceStep step = block.step(i);
+        step.kind = uint8_t(readStepField(file, i, StepKindKey, 0, 255, report.kindsSetTo0));
+        step.time = uint16_t(readStepField(file, i, StepPeriodKey, 1, 65535, report.periodsSetTo0));
+        step.level = uint16_t(readStepField(file, i, ValueKey, 0, 1000, report.valuesSetTo0));
         block.setStep(i, step);
     }
     return report;

@@ -40,14 +40,14 @@ void writeSequence(IniFile& file, const ControllerConfig& block);
 struct SequenceLoadReport {
     // The file gave no step count that is a whole number of 0 or more (or
     // was missing): it holds no sequence, and the block now has none either.
-    bool NoStepCount = false;
-    int StepCountInFile = 0; // the file's step count, when it had one
-    int StepsDropped = 0;    // steps beyond the 20 the block holds
+    bool noStepCount = false;
+    int stepCountInFile = 0; // the file's step count, when it had one
+    int stepsDropped = 0;    // steps beyond the 20 the block holds
     // Steps whose kind, period or value read as 0 because the file had no
     // whole number in its range for it.
-    QList<int> KindsSetTo0;
-    QList<int> PeriodsSetTo0;
-    QList<int> ValuesSetTo0;
+    QList<int> kindsSetTo0;
+    QList<int> periodsSetTo0;
+    QList<int> valuesSetTo0;
 
     // Whether the block's sequence differs from what the file says.
     bool changedAnything() const;

@@ -69,13 +69,13 @@ struct ByteField {
 };
 
 const ByteField ByteFields[] = {
-    {ModeKey, &ControllerConfig::OperationMode, &ControllerConfig::setOperationMode},
-    {RiseTimeKey, &ControllerConfig::RiseTime, &ControllerConfig::setRiseTime},
-    {RangeKey, &ControllerConfig::RangeIndex, &ControllerConfig::setRangeIndex},
-    {OutputStandardKey, &ControllerConfig::OutputStandard, &ControllerConfig::setOutputStandard},
-    {GasIndexKey, &ControllerConfig::GasIndex, &ControllerConfig::setGasIndex},
-    {EnableBeepKey, &ControllerConfig::BeepEnabled, &ControllerConfig::setBeepEnabled},
-    {DisplayUnitsKey, &ControllerConfig::DisplayUnits, &ControllerConfig::setDisplayUnits},
+    {ModeKey, &ControllerConfig::operationMode, &ControllerConfig::setOperationMode},
+    {RiseTimeKey, &ControllerConfig::riseTime, &ControllerConfig::setRiseTime},
+    {RangeKey, &ControllerConfig::rangeIndex, &ControllerConfig::setRangeIndex},
+    {OutputStandardKey, &ControllerConfig::outputStandard, &ControllerConfig::setOutputStandard},
+    {GasIndexKey, &ControllerConfig::gasIndex, &ControllerConfig::setGasIndex},
+    {EnableBeepKey, &ControllerConfig::beepEnabled, &ControllerConfig::setBeepEnabled},
+    {DisplayUnitsKey, &ControllerConfig::displayUnits, &ControllerConfig::setDisplayUnits},
 };
 
 // The low 8 bits of a whole number, as the byte-wide fields keep it.
@@ -97,10 +97,10 @@ WindowState windowStateFrom(int value) {
 void writeController(IniFile& file, int i, const WorkspaceController& c) {
     const QString section = controllerSection(i);
     file.writeInteger(section, ModbusAddressKey, c.modbusAddress);
-    file.writeString(section, GasNameKey, c.config.GasName());
+    file.writeString(section, GasNameKey, c.config.gasName());
     file.writeString(section, ConversionFactorKey,
-                     doubleToCommaText(static_cast<double>(c.config.ConversionFactor())));
-    file.writeInteger(section, OutputLevelKey, c.config.Setpoint());
+                     doubleToCommaText(static_cast<double>(c.config.conversionFactor())));
+    file.writeInteger(section, OutputLevelKey, c.config.setpoint());
     for (const ByteField& field : ByteFields)
         file.writeInteger(section, field.key, (c.config.*field.get)());
     file.writeInteger(section, WindowLeftKey, c.left);
@@ -128,9 +128,9 @@ WorkspaceController readController(const IniFile& file, int i) {
 
 ControllerConfig storedFields(const ControllerConfig& block) {
     ControllerConfig kept;
-    kept.setGasName(block.GasName());
-    kept.setConversionFactor(block.ConversionFactor());
-    kept.setSetpoint(block.Setpoint());
+    kept.setGasName(block.gasName());
+    kept.setConversionFactor(block.conversionFactor());
+    kept.setSetpoint(block.setpoint());
     for (const ByteField& field : ByteFields)
         (kept.*field.set)((block.*field.get)());
     return kept;

@@ -75,7 +75,7 @@ const char* outcomeText(FrameOutcome outcome);
 // What ended a read: "whole frame", "silence", "time-out", "buffer full".
 const char* readEndText(ReadEnd end);
 
-// Judges a reply (RxLength bytes) to a request, as the trace reports it.
+// Judges a reply (rxLength bytes) to a request, as the trace reports it.
 FrameOutcome judgeReply(const uint8_t* request, int requestLength, const uint8_t* reply,
                         int replyLength);
 

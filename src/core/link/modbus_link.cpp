@@ -48,13 +48,13 @@ constexpr uint8_t TableB[256] = {
 ModbusLink::ModbusLink(std::unique_ptr<SerialBackend> backend) : SerialPort(std::move(backend)) {}
 
 void ModbusLink::startFrame(uint8_t address) {
-    TxLength = 0;
+    txLength = 0;
     addByte(address);
 }
 
 void ModbusLink::addByte(uint8_t value) {
-    TxBuffer[static_cast<size_t>(TxLength)] = value;
-    ++TxLength;
+    txBuffer[static_cast<size_t>(txLength)] = value;
+    ++txLength;
 }
 
 void ModbusLink::addWord(int16_t value) {
@@ -64,7 +64,7 @@ void ModbusLink::addWord(int16_t value) {
 }
 
 void ModbusLink::addCrc() {
-    const uint16_t crc = crc16(TxBuffer.data(), static_cast<uint16_t>(TxLength));
+    const uint16_t crc = crc16(txBuffer.data(), static_cast<uint16_t>(txLength));
     // High byte first: the controllers' order, not the standard's.
     addByte(static_cast<uint8_t>(crc >> 8));
     addByte(static_cast<uint8_t>(crc & 0xFF));
@@ -86,24 +86,24 @@ bool ModbusLink::sendFrame() {
     // inter-frame silence first, and the clear drops what came after it.
     awaitInterFrameSilence();
     clearBuffers(true, true);
-    const bool sent = write(TxBuffer.data(), TxLength) == TxLength;
+    const bool sent = write(txBuffer.data(), txLength) == txLength;
     m_sinceSent.start();
     if (FrameTrace::active())
-        traceFrame(FrameDirection::Sent, TxBuffer.data(), TxLength,
+        traceFrame(FrameDirection::Sent, txBuffer.data(), txLength,
                    sent ? FrameOutcome::Sent : FrameOutcome::SendFailed);
     return sent;
 }
 
 ReplyCheck ModbusLink::receiveReply() {
     const ReadResult result =
-        read(RxBuffer.data(), BufferSize, m_framing == ReplyFraming::ByLength ? this : nullptr);
-    RxLength = result.count;
+        read(rxBuffer.data(), BufferSize, m_framing == ReplyFraming::ByLength ? this : nullptr);
+    rxLength = result.count;
     m_lastReadEnd = result.end;
-    ReplyBuffer.fill(0);
-    std::memcpy(ReplyBuffer.data(), RxBuffer.data(), static_cast<size_t>(RxLength));
+    replyBuffer.fill(0);
+    std::memcpy(replyBuffer.data(), rxBuffer.data(), static_cast<size_t>(rxLength));
     if (FrameTrace::active())
-        traceFrame(FrameDirection::Received, RxBuffer.data(), RxLength,
-                   FrameTrace::judgeReply(TxBuffer.data(), TxLength, RxBuffer.data(), RxLength));
+        traceFrame(FrameDirection::Received, rxBuffer.data(), rxLength,
+                   FrameTrace::judgeReply(txBuffer.data(), txLength, rxBuffer.data(), rxLength));
     return checkReply();
 }
 
@@ -114,8 +114,8 @@ void ModbusLink::traceFrame(FrameDirection direction, const uint8_t* bytes, int 
     // and it is needed only for the few frames a view shows.
     frame.time = QDateTime::currentDateTimeUtc();
     frame.direction = direction;
-    frame.address = TxBuffer[0];
-    frame.function = TxBuffer[1];
+    frame.address = txBuffer[0];
+    frame.function = txBuffer[1];
     frame.bytes = QByteArray(reinterpret_cast<const char*>(bytes), count);
     frame.outcome = outcome;
     if (direction == FrameDirection::Received) {
@@ -133,23 +133,23 @@ bool ModbusLink::crcMatches(const uint8_t* bytes, int count) {
 }
 
 bool ModbusLink::isWholeFrame(const uint8_t* bytes, int count) const {
-    return count >= 3 && count == expectedReplyLength(TxBuffer.data(), TxLength, bytes, count) &&
+    return count >= 3 && count == expectedReplyLength(txBuffer.data(), txLength, bytes, count) &&
            crcMatches(bytes, count);
 }
 
 int ModbusLink::expectedLength(const uint8_t* bytes, int count) const {
-    return expectedReplyLength(TxBuffer.data(), TxLength, bytes, count);
+    return expectedReplyLength(txBuffer.data(), txLength, bytes, count);
 }
 
 int ModbusLink::presumedLength() const {
-    const int implied = impliedReplyLength(TxBuffer.data(), TxLength);
+    const int implied = impliedReplyLength(txBuffer.data(), txLength);
     return implied > 0 ? implied : ShortestReplyLength;
 }
 
 ReplyCheck ModbusLink::checkReply() const {
-    if (RxBuffer[0] == 0 || RxBuffer[0] > 247)
+    if (rxBuffer[0] == 0 || rxBuffer[0] > 247)
         return ReplyCheck::BadAddress;
-    if (RxLength < 3 || !crcMatches(RxBuffer.data(), RxLength))
+    if (rxLength < 3 || !crcMatches(rxBuffer.data(), rxLength))
         return ReplyCheck::BadFrame;
     return ReplyCheck::Ok;
 }

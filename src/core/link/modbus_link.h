@@ -14,7 +14,7 @@
 // address in 1..247, at least 3 bytes, CRC.
 //
 // A transaction runs synchronously: startFrame, addByte/addWord, addCrc,
-// sendFrame, receiveReply, then the caller decodes ReplyBuffer. Nothing here
+// sendFrame, receiveReply, then the caller decodes replyBuffer. Nothing here
 // allocates; every buffer is fixed.
 //
 // Where a reply ends: by default a read ends as soon as the bytes received are
@@ -58,24 +58,24 @@ public:
     static bool crcMatches(const uint8_t* bytes, int count);
 
     // Waits for the inter-frame silence, clears both port buffers, then
-    // writes TxBuffer; true when every byte was written.
+    // writes txBuffer; true when every byte was written.
     bool sendFrame();
-    // One read of at most 256 bytes into RxBuffer, copied into ReplyBuffer
-    // (zero beyond RxLength); returns checkReply().
+    // One read of at most 256 bytes into rxBuffer, copied into replyBuffer
+    // (zero beyond rxLength); returns checkReply().
     ReplyCheck receiveReply();
     ReplyCheck checkReply() const;
     // What ended the last read: a whole frame, silence, the time-out.
     ReadEnd lastReadEnd() const { return m_lastReadEnd; }
 
-    int32_t RxLength = 0;
-    int32_t TxLength = 0;
-    std::array<uint8_t, BufferSize> TxBuffer{};
+    int32_t rxLength = 0;
+    int32_t txLength = 0;
+    std::array<uint8_t, BufferSize> txBuffer{};
     // Never cleared: a read overwrites only as many bytes as it delivers.
-    std::array<uint8_t, BufferSize> RxBuffer{};
-    std::array<uint8_t, BufferSize> ReplyBuffer{};
+    std::array<uint8_t, BufferSize> rxBuffer{};
+    std::array<uint8_t, BufferSize> replyBuffer{};
 
 private:
-    // The bytes are a whole reply to the request in TxBuffer: the length it
+    // The bytes are a whole reply to the request in txBuffer: the length it
     // implies, with the CRC checking at that length.
     bool isWholeFrame(const uint8_t* bytes, int count) const override;
     int expectedLength(const uint8_t* bytes, int count) const override;

@@ -66,9 +66,9 @@ TrendReading ControllerSession::trendReading() const {
     // Nor is it while the controller does not answer: a gap in both curves,
     // never a setpoint drawn on as if the controller still held it.
     if (m_readingsValid) {
-        if (m_controllerBlock && block.OperationMode() != 2)
-            reading.setpoint = block.Setpoint();
-        reading.measured = m_readings.MeasuredValue;
+        if (m_controllerBlock && block.operationMode() != 2)
+            reading.setpoint = block.setpoint();
+        reading.measured = m_readings.measuredValue;
     }
     reading.scale = ValueScale::of(block);
     reading.unitsMode = unitsModeForDisplay(m_config).value_or(UnitsPercent);
@@ -113,7 +113,7 @@ void ControllerSession::pollOnce() {
     const RequestOutcome identified = readIdentity(m_link, a, identity);
     if (identified == RequestOutcome::Done) {
         m_identity = identity;
-        m_running = identity.Running;
+        m_running = identity.running;
         setLight(StatusLight::Ok);
     } else {
         m_readingsValid = false;
@@ -189,11 +189,11 @@ bool ControllerSession::sendRunStop(bool run) {
 }
 
 bool ControllerSession::sendSetpoint() {
-    if (!showOutcome(writeSetpoint(m_link, m_address, m_config.Setpoint())))
+    if (!showOutcome(writeSetpoint(m_link, m_address, m_config.setpoint())))
         return false;
     if (!m_controllerBlock)
         m_controllerBlock = m_config;
-    m_controllerBlock->setSetpoint(m_config.Setpoint());
+    m_controllerBlock->setSetpoint(m_config.setpoint());
     return true;
 }
 
@@ -269,7 +269,7 @@ void ControllerSession::identifyAndBringInLine(ConnectAction action) {
         return;
     }
     m_identity = identity;
-    m_running = identity.Running;
+    m_running = identity.running;
     if (identity.model() == ControllerModel::Unknown) {
         // Unknown device: the connect stands, but nothing polls.
         m_state = ConnectionState::UnknownDevice;

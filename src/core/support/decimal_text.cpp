@@ -145,13 +145,13 @@ std::optional<float> commaTextToFloat(QStringView text) {
     // Up to half a unit in the last place beyond the largest single value
     // still rounds to it (the general format writes that value rounded up);
     // from the half on it would round to infinity.
-    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double Largest = static_cast<double>(std::numeric_limits<float>::max());
     const double halfLastPlace = std::ldexp(1.0, std::numeric_limits<float>::max_exponent -
                                                      std::numeric_limits<float>::digits - 1);
     const auto value = commaTextToDouble(text);
-    if (!value || std::fabs(*value) >= largest + halfLastPlace)
+    if (!value || std::fabs(*value) >= Largest + halfLastPlace)
         return std::nullopt;
-    if (std::fabs(*value) > largest)
+    if (std::fabs(*value) > Largest)
         return *value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     return static_cast<float>(*value);
 }

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-QString ProgramFolder;
+QString programFolder;
 
 QString defaultProgramFolder() {
     return QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/'));

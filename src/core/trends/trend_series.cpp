@@ -22,9 +22,9 @@ void TrendSeries::adoptUnits(const TrendReading& reading) {
 void TrendSeries::append(const TrendReading& reading) {
     adoptUnits(reading);
     StoredPoint p{};
-    p.conversionFactor = reading.scale.ConversionFactor;
-    p.rangeIndex = uint8_t(reading.scale.RangeIndex);
-    if (reading.scale.OutputStandard != 0)
+    p.conversionFactor = reading.scale.conversionFactor;
+    p.rangeIndex = uint8_t(reading.scale.rangeIndex);
+    if (reading.scale.outputStandard != 0)
         p.flags |= TenVoltOutput;
     if (reading.setpoint) {
         p.setpoint = *reading.setpoint;
@@ -39,8 +39,8 @@ void TrendSeries::append(const TrendReading& reading) {
 
 void TrendSeries::appendGap(qint64 timeMs) {
     StoredPoint p{};
-    p.conversionFactor = m_scale.ConversionFactor;
-    p.rangeIndex = uint8_t(m_scale.RangeIndex);
+    p.conversionFactor = m_scale.conversionFactor;
+    p.rangeIndex = uint8_t(m_scale.rangeIndex);
     push(timeMs, p);
 }
 
@@ -88,7 +88,7 @@ QString TrendSeries::unitText() const {
         return QStringLiteral("%");
     if (m_unitsMode == UnitsVolts)
         return QStringLiteral("V");
-    const UnitRow* row = unitsForRange(m_scale.RangeIndex);
+    const UnitRow* row = unitsForRange(m_scale.rangeIndex);
     return row ? ::unitText(m_unitsMode, *row) : QStringLiteral("?");
 }
 
@@ -111,7 +111,7 @@ std::optional<double> TrendSeries::value(int i, TrendCurve curve) const {
     if (m_unitsMode == UnitsEngineering || m_unitsMode == UnitsFactor) {
         // An engineering value of another unit (the range changed from flow
         // to pressure, say) has no place on this axis.
-        const UnitRow* now = unitsForRange(m_scale.RangeIndex);
+        const UnitRow* now = unitsForRange(m_scale.rangeIndex);
         if (!now || unitsForRange(p.rangeIndex) != now)
             return std::nullopt;
     }

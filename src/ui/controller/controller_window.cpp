@@ -90,7 +90,7 @@ void ControllerWindow::refreshDisplay() {
     ControllerPanel* f = panel;
     const ControllerSession& c = *m_session;
     const ControllerConfig& config = c.config();
-    Updating = true;
+    updating = true;
 
     // The seven controls that need a connected target; the others (CONFIG,
     // SEQ, the totalizer buttons, the check box) are never disabled.
@@ -109,31 +109,31 @@ void ControllerWindow::refreshDisplay() {
     else
         f->showStopLook();
 
-    f->rangeNameBox->setText(rangeName(config.RangeIndex()));
-    f->showGasName(config.GasName());
+    f->rangeNameBox->setText(rangeName(config.rangeIndex()));
+    f->showGasName(config.gasName());
     f->addressBox->setText(QString::number(c.address()));
-    f->modeNameBox->setText(operationModeName(config.OperationMode()));
+    f->modeNameBox->setText(operationModeName(config.operationMode()));
 
     // The texts are the device model's; a field it gives no text for keeps
     // what it shows.
     const ControllerDisplayTexts texts =
         controllerWindowTexts({config, c.configValid(), c.readings(), c.readingsValid()});
-    if (texts.UnitCaption)
-        f->unitsButton->setText(*texts.UnitCaption);
-    f->setpointPercentBox->setText(texts.SetpointPercent);
-    f->setpointValueBox->setText(texts.SetpointValue);
-    f->readingPercentBox->setText(texts.ReadingPercent);
-    if (texts.ExternalInput)
-        f->externalInputBox->setText(*texts.ExternalInput);
-    f->readingValueBox->setText(texts.ReadingValue);
-    f->totalizerBox->setText(texts.Totalizer);
+    if (texts.unitCaption)
+        f->unitsButton->setText(*texts.unitCaption);
+    f->setpointPercentBox->setText(texts.setpointPercent);
+    f->setpointValueBox->setText(texts.setpointValue);
+    f->readingPercentBox->setText(texts.readingPercent);
+    if (texts.externalInput)
+        f->externalInputBox->setText(*texts.externalInput);
+    f->readingValueBox->setText(texts.readingValue);
+    f->totalizerBox->setText(texts.totalizer);
 
     // The layout follows the totalizer only while the readings are valid:
     // until the first good poll the window keeps its creation layout.
     if (c.readingsValid())
         setTotalizerLayout(totalizerShown(config));
 
-    Updating = false;
+    updating = false;
 }
 
 void ControllerWindow::setTotalizerLayout(bool withTotalizer) {
@@ -160,9 +160,9 @@ void ControllerWindow::loadConfiguration() {
 }
 
 void ControllerWindow::showBlockSetpoint() {
-    Updating = true;
-    panel->setpointArrows->setPosition(m_session->config().Setpoint());
-    Updating = false;
+    updating = true;
+    panel->setpointArrows->setPosition(m_session->config().setpoint());
+    updating = false;
 }
 
 // CONFIG and SEQ work on copies through the editors' calling protocol; the
@@ -223,7 +223,7 @@ void ControllerWindow::setpointArrowsPressed() {
 }
 
 void ControllerWindow::setpointArrowsStepping() {
-    if (Updating)
+    if (updating)
         return;
     ControllerPanel* f = panel;
     ++f->arrowRepeatCount;

@@ -42,7 +42,7 @@ public:
 
     // Set while the program itself moves the setpoint arrows, so that their
     // step handler does not count the move as the operator's.
-    bool Updating = false;
+    bool updating = false;
 
     ControllerPanel* panel;
 

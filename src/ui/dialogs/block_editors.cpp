@@ -10,34 +10,34 @@ void takeBack(const EditedController& window, const ControllerConfig& block,
               const uint8_t* address) {
     if (window.markUnsentChanges)
         window.markUnsentChanges();
-    window.Config = block;
+    window.config = block;
     if (address)
-        window.ModbusAddress = *address;
+        window.modbusAddress = *address;
     if (window.refreshDisplay)
         window.refreshDisplay();
 }
 } // namespace
 
 bool editControllerConfiguration(ControllerConfigDialog& dialog, const EditedController& window) {
-    dialog.WorkingBlock = window.Config;
-    dialog.WorkingAddress = window.ModbusAddress;
+    dialog.workingBlock = window.config;
+    dialog.workingAddress = window.modbusAddress;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    takeBack(window, dialog.WorkingBlock, &dialog.WorkingAddress);
+    takeBack(window, dialog.workingBlock, &dialog.workingAddress);
     return true;
 }
 
 bool editControllerSequence(SequenceDialog& dialog, const EditedController& window) {
-    dialog.WorkingBlock = window.Config;
+    dialog.workingBlock = window.config;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    takeBack(window, dialog.WorkingBlock, nullptr);
+    takeBack(window, dialog.workingBlock, nullptr);
     return true;
 }
 
 std::optional<NewController> askNewController(ControllerConfigDialog& dialog) {
-    dialog.WorkingBlock = ControllerConfig::defaultBlock();
+    dialog.workingBlock = ControllerConfig::defaultBlock();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return NewController{dialog.WorkingBlock, dialog.WorkingAddress};
+    return NewController{dialog.workingBlock, dialog.workingAddress};
 }

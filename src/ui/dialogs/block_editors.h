@@ -16,8 +16,8 @@ class SequenceDialog;
 // What a controller window lends the editors: its configuration block, its
 // Modbus address, its SEND button's unsent-changes mark and its display.
 struct EditedController {
-    ControllerConfig& Config;
-    uint8_t& ModbusAddress;
+    ControllerConfig& config;
+    uint8_t& modbusAddress;
     std::function<void()> markUnsentChanges;
     std::function<void()> refreshDisplay;
 };
@@ -36,8 +36,8 @@ bool editControllerSequence(SequenceDialog& dialog, const EditedController& wind
 
 // A controller about to be added: its starting block and address.
 struct NewController {
-    ControllerConfig Config;
-    uint8_t ModbusAddress = 1;
+    ControllerConfig config;
+    uint8_t modbusAddress = 1;
 };
 
 // Add: the default block and the address the dialog last held (1 at first)

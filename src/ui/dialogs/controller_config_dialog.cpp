@@ -182,9 +182,9 @@ ControllerConfigDialog::ControllerConfigDialog(QWidget* parent) : QDialog(parent
 
 void ControllerConfigDialog::fillLists() {
     for (const RangeRow& range : RangeTable)
-        rangeBox->addItem(QString::fromUtf8(range.Name));
-    for (int i = 0; i < GasCount; ++i)
-        gasNameBox->addItem(GasTable[size_t(i)].Name);
+        rangeBox->addItem(QString::fromUtf8(range.name));
+    for (int i = 0; i < gasCount; ++i)
+        gasNameBox->addItem(gasTable[size_t(i)].name);
     for (const char* name : RiseTimeNames)
         riseTimeBox->addItem(QString::fromUtf8(name));
 }
@@ -198,29 +198,29 @@ void ControllerConfigDialog::showEvent(QShowEvent* event) {
 void ControllerConfigDialog::showWorkingCopy() {
     // A message belongs to the showing that produced it.
     messageLabel->clear();
-    modeGroup->setItemIndex(WorkingBlock.OperationMode());
+    modeGroup->setItemIndex(workingBlock.operationMode());
     gasNameBox->setCurrentIndex(-1);
-    gasNameBox->setEditText(WorkingBlock.GasName());
-    factorEdit->setText(doubleToCommaText5(WorkingBlock.ConversionFactor()));
-    addressSpinner->setPosition(WorkingAddress);
-    outputStandardGroup->setItemIndex(WorkingBlock.OutputStandard());
+    gasNameBox->setEditText(workingBlock.gasName());
+    factorEdit->setText(doubleToCommaText5(workingBlock.conversionFactor()));
+    addressSpinner->setPosition(workingAddress);
+    outputStandardGroup->setItemIndex(workingBlock.outputStandard());
     // An index outside a list selects nothing.
     const auto select = [](QComboBox* box, int index) {
         box->setCurrentIndex(index < box->count() ? index : -1);
     };
-    select(rangeBox, WorkingBlock.RangeIndex());
-    select(riseTimeBox, WorkingBlock.RiseTime());
-    beepCheck->setChecked(WorkingBlock.BeepEnabled() != 0);
-    totalizerCheck->setChecked(WorkingBlock.TotalizerEnabled() != 0);
-    calibrationCheck->setChecked(WorkingBlock.InitialCalibration() != 0);
-    lastStateCheck->setChecked(WorkingBlock.RestoreLastState() != 0);
+    select(rangeBox, workingBlock.rangeIndex());
+    select(riseTimeBox, workingBlock.riseTime());
+    beepCheck->setChecked(workingBlock.beepEnabled() != 0);
+    totalizerCheck->setChecked(workingBlock.totalizerEnabled() != 0);
+    calibrationCheck->setChecked(workingBlock.initialCalibration() != 0);
+    lastStateCheck->setChecked(workingBlock.restoreLastState() != 0);
     calibrationToggled();
 }
 
 void ControllerConfigDialog::gasChosen(int index) {
-    if (index < 0 || index >= GasCount)
+    if (index < 0 || index >= gasCount)
         return;
-    factorEdit->setText(doubleToCommaText5(GasTable[size_t(index)].Factor));
+    factorEdit->setText(doubleToCommaText5(gasTable[size_t(index)].factor));
 }
 
 void ControllerConfigDialog::calibrationToggled() {
@@ -251,16 +251,16 @@ void ControllerConfigDialog::acceptIfValid() {
     if (*address < 1 || *address > 255)
         return refuse(addressEdit, "ModBus Address: BAD VALUE");
 
-    WorkingBlock.setOperationMode(selectedIndex(modeGroup->itemIndex()));
-    WorkingBlock.setGasName(gasName);
-    WorkingBlock.setConversionFactor(*factor);
-    WorkingAddress = uint8_t(*address);
-    WorkingBlock.setOutputStandard(selectedIndex(outputStandardGroup->itemIndex()));
-    WorkingBlock.setRangeIndex(selectedIndex(rangeBox->currentIndex()));
-    WorkingBlock.setRiseTime(selectedIndex(riseTimeBox->currentIndex()));
-    WorkingBlock.setBeepEnabled(beepCheck->isChecked() ? 1 : 0);
-    WorkingBlock.setTotalizerEnabled(totalizerCheck->isChecked() ? 1 : 0);
-    WorkingBlock.setInitialCalibration(calibrationCheck->isChecked() ? 1 : 0);
-    WorkingBlock.setRestoreLastState(lastStateCheck->isChecked() ? 1 : 0);
+    workingBlock.setOperationMode(selectedIndex(modeGroup->itemIndex()));
+    workingBlock.setGasName(gasName);
+    workingBlock.setConversionFactor(*factor);
+    workingAddress = uint8_t(*address);
+    workingBlock.setOutputStandard(selectedIndex(outputStandardGroup->itemIndex()));
+    workingBlock.setRangeIndex(selectedIndex(rangeBox->currentIndex()));
+    workingBlock.setRiseTime(selectedIndex(riseTimeBox->currentIndex()));
+    workingBlock.setBeepEnabled(beepCheck->isChecked() ? 1 : 0);
+    workingBlock.setTotalizerEnabled(totalizerCheck->isChecked() ? 1 : 0);
+    workingBlock.setInitialCalibration(calibrationCheck->isChecked() ? 1 : 0);
+    workingBlock.setRestoreLastState(lastStateCheck->isChecked() ? 1 : 0);
     accept();
 }

@@ -17,8 +17,8 @@ class UpDownEdit;
 
 // "Configure Controller Parameters": edits a controller's Modbus address and
 // the operator-settable fields of its configuration block. It works on a
-// copy only: the caller copies a block and an address into WorkingBlock and
-// WorkingAddress, shows the dialog modally and takes both back after OK
+// copy only: the caller copies a block and an address into workingBlock and
+// workingAddress, shows the dialog modally and takes both back after OK
 // (ui/dialogs/block_editors.h). It never talks to the controller.
 //
 // One instance lives for the whole run; it is created after the gas table
@@ -35,8 +35,8 @@ public:
 
     explicit ControllerConfigDialog(QWidget* parent = nullptr);
 
-    ControllerConfig WorkingBlock;
-    uint8_t WorkingAddress = 1;
+    ControllerConfig workingBlock;
+    uint8_t workingAddress = 1;
 
     QTabWidget* pages;
     QWidget* generalPage;
@@ -63,7 +63,7 @@ public:
     QPushButton* cancelButton;
 
 public slots:
-    // Fills the controls from WorkingBlock and WorkingAddress; runs each
+    // Fills the controls from workingBlock and workingAddress; runs each
     // time the dialog is shown.
     void showWorkingCopy();
     // A gas picked from the list (index = gas table position) puts that

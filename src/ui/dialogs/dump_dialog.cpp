@@ -83,7 +83,7 @@ DumpDialog::DumpDialog(QWidget* parent) : QDialog(parent) {
     finishTimeEdit = timePicker("EndTime", InitialFinishTime, generalPage);
     fileCaption = label("Label3", QStringLiteral("Save As:"), generalPage);
     fileNameEdit =
-        new QLineEdit(programFilePath(ProgramFolder, QStringLiteral("dump.txt")), generalPage);
+        new QLineEdit(programFilePath(programFolder, QStringLiteral("dump.txt")), generalPage);
     fileNameEdit->setObjectName(QStringLiteral("FSEdit"));
     browseButton = new QToolButton(generalPage);
     browseButton->setObjectName(QStringLiteral("FSEditButton"));
@@ -210,19 +210,19 @@ QDateTime DumpDialog::finishAt() const {
 
 DumpSettings DumpDialog::settings() const {
     DumpSettings s;
-    s.FileName = fileNameEdit->text();
-    s.StartAt = startAt();
-    s.FinishAt = finishAt();
-    s.HeadStartDate = headStartDateCheck->isChecked();
-    s.HeadStartTime = headStartTimeCheck->isChecked();
-    s.HeadFinishDate = headFinishDateCheck->isChecked();
-    s.HeadFinishTime = headFinishTimeCheck->isChecked();
-    s.HeadUnits = headUnitsCheck->isChecked();
-    s.BodyTime = bodyTimeCheck->isChecked();
-    s.BodySet = bodySetCheck->isChecked();
-    s.BodyRead = bodyReadCheck->isChecked();
-    s.BodyTotalizer = bodyTotalizerCheck->isChecked();
-    s.BodyUnits = unitsBox->currentIndex();
+    s.fileName = fileNameEdit->text();
+    s.startAt = startAt();
+    s.finishAt = finishAt();
+    s.headStartDate = headStartDateCheck->isChecked();
+    s.headStartTime = headStartTimeCheck->isChecked();
+    s.headFinishDate = headFinishDateCheck->isChecked();
+    s.headFinishTime = headFinishTimeCheck->isChecked();
+    s.headUnits = headUnitsCheck->isChecked();
+    s.bodyTime = bodyTimeCheck->isChecked();
+    s.bodySet = bodySetCheck->isChecked();
+    s.bodyRead = bodyReadCheck->isChecked();
+    s.bodyTotalizer = bodyTotalizerCheck->isChecked();
+    s.bodyUnits = unitsBox->currentIndex();
     return s;
 }
 

@@ -37,25 +37,25 @@ QString stepNumbers(const QList<int>& steps) {
 // The one warning after a load that did not take the file as it stands.
 QString loadWarning(const QString& fileName, const SequenceLoadReport& report) {
     const QString file = QDir::toNativeSeparators(fileName);
-    if (report.NoStepCount)
+    if (report.noStepCount)
         return QStringLiteral("%1 holds no sequence: it has no \"Step Count\" of 0 or more.\n"
                               "The step list is empty.")
             .arg(file);
     QStringList lines{QStringLiteral("%1 was loaded with changes:").arg(file)};
-    if (report.StepsDropped > 0)
+    if (report.stepsDropped > 0)
         lines << QStringLiteral("- The file has %1 steps and a controller holds %2: %3 dropped.")
-                     .arg(report.StepCountInFile)
+                     .arg(report.stepCountInFile)
                      .arg(SequenceDialog::MaxSteps)
-                     .arg(report.StepsDropped == 1
+                     .arg(report.stepsDropped == 1
                               ? QStringLiteral("1 step was")
-                              : QStringLiteral("%1 steps were").arg(report.StepsDropped));
+                              : QStringLiteral("%1 steps were").arg(report.stepsDropped));
     const struct {
         const QList<int>& steps;
         const char* change;
     } fields[] = {
-        {report.PeriodsSetTo0, "Step Period set to 0 (no whole number from 1 to 65535)"},
-        {report.ValuesSetTo0, "Value set to 0 (no whole number from 0 to 1000)"},
-        {report.KindsSetTo0, "Step Kind set to 0, SWITCH TO VALUE (no whole number from 0 to 255)"},
+        {report.periodsSetTo0, "Step Period set to 0 (no whole number from 1 to 65535)"},
+        {report.valuesSetTo0, "Value set to 0 (no whole number from 0 to 1000)"},
+        {report.kindsSetTo0, "Step Kind set to 0, SWITCH TO VALUE (no whole number from 0 to 255)"},
     };
     bool perStep = false;
     for (const auto& field : fields) {
@@ -68,7 +68,7 @@ QString loadWarning(const QString& fileName, const SequenceLoadReport& report) {
     if (perStep)
         lines << QStringLiteral("Steps are numbered as in the list: section Step0 of the file is "
                                 "step 1.");
-    if (!report.PeriodsSetTo0.isEmpty())
+    if (!report.periodsSetTo0.isEmpty())
         lines << QStringLiteral("A step of 0 seconds must be corrected before the sequence is "
                                 "sent.");
     return lines.join(QLatin1Char('\n'));
@@ -161,19 +161,19 @@ void SequenceDialog::showEvent(QShowEvent* event) {
 }
 
 void SequenceDialog::showWorkingCopy() {
-    WorkingBlock.setStepCount(uint8_t(sequenceLength(WorkingBlock)));
+    workingBlock.setStepCount(uint8_t(sequenceLength(workingBlock)));
     fillList();
 }
 
 void SequenceDialog::fillList() {
-    const int count = sequenceLength(WorkingBlock);
+    const int count = sequenceLength(workingBlock);
     stepList->clearContents();
     stepList->setRowCount(count);
     for (int i = 0; i < count; ++i) {
-        const SequenceStep step = WorkingBlock.Step(i);
-        const QString texts[] = {QString::number(i + 1), QString::number(step.Time),
-                                 stepModeName(step.Kind),
-                                 QString::asprintf("%3.1f", step.Level * 0.1)};
+        const SequenceStep step = workingBlock.step(i);
+        const QString texts[] = {QString::number(i + 1), QString::number(step.time),
+                                 stepModeName(step.kind),
+                                 QString::asprintf("%3.1f", step.level * 0.1)};
         for (int c = 0; c < 4; ++c)
             stepList->setItem(i, c, new QTableWidgetItem(texts[c]));
     }
@@ -198,17 +198,17 @@ void SequenceDialog::selectRow(int row) {
 }
 
 void SequenceDialog::addStep() {
-    const int count = sequenceLength(WorkingBlock);
+    const int count = sequenceLength(workingBlock);
     if (count >= MaxSteps)
         return;
     // The presets: switch to 0.0 % for 1 s. The record's first byte is
     // carried, not a part of the step.
-    SequenceStep step = WorkingBlock.Step(count);
-    step.Kind = 0;
-    step.Level = 0;
-    step.Time = 1;
+    SequenceStep step = workingBlock.step(count);
+    step.kind = 0;
+    step.level = 0;
+    step.time = 1;
     if (askForStep(step)) {
-        WorkingBlock.setStepCount(uint8_t(count + 1));
+        workingBlock.setStepCount(uint8_t(count + 1));
         storeStep(count, step);
     }
 }
@@ -217,7 +217,7 @@ void SequenceDialog::editStep() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    SequenceStep step = WorkingBlock.Step(row);
+    SequenceStep step = workingBlock.step(row);
     if (askForStep(step))
         storeStep(row, step);
 }
@@ -231,7 +231,7 @@ bool SequenceDialog::askForStep(SequenceStep& step) {
 }
 
 void SequenceDialog::storeStep(int row, const SequenceStep& step) {
-    WorkingBlock.setStep(row, step);
+    workingBlock.setStep(row, step);
     fillList();
     selectRow(row);
 }
@@ -240,20 +240,20 @@ void SequenceDialog::deleteStep() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    const int count = sequenceLength(WorkingBlock);
+    const int count = sequenceLength(workingBlock);
     // Later records move one place to the front; the last one stays behind
     // the new count as a copy.
     for (int i = row; i + 1 < count; ++i)
-        WorkingBlock.setStep(i, WorkingBlock.Step(i + 1));
-    WorkingBlock.setStepCount(uint8_t(count - 1));
+        workingBlock.setStep(i, workingBlock.step(i + 1));
+    workingBlock.setStepCount(uint8_t(count - 1));
     fillList();
     selectRow(row - 1);
 }
 
 void SequenceDialog::exchangeSteps(int a, int b) {
-    const SequenceStep first = WorkingBlock.Step(a);
-    WorkingBlock.setStep(a, WorkingBlock.Step(b));
-    WorkingBlock.setStep(b, first);
+    const SequenceStep first = workingBlock.step(a);
+    workingBlock.setStep(a, workingBlock.step(b));
+    workingBlock.setStep(b, first);
 }
 
 void SequenceDialog::moveStepUp() {
@@ -267,7 +267,7 @@ void SequenceDialog::moveStepUp() {
 
 void SequenceDialog::moveStepDown() {
     const int row = selectedRow();
-    if (row < 0 || row + 1 >= sequenceLength(WorkingBlock))
+    if (row < 0 || row + 1 >= sequenceLength(workingBlock))
         return;
     exchangeSteps(row, row + 1);
     fillList();
@@ -283,7 +283,7 @@ void SequenceDialog::loadSequence() {
     // A file refused unread is named with the reason by the general error
     // handler; the steps stay as they were.
     guarded([this, &name] {
-        const SequenceLoadReport report = loadSequenceFile(name, WorkingBlock);
+        const SequenceLoadReport report = loadSequenceFile(name, workingBlock);
         fillList();
         // Once, after the list shows what was loaded.
         if (report.changedAnything())
@@ -299,5 +299,5 @@ void SequenceDialog::saveSequence() {
     if (name.isEmpty())
         return;
     m_lastSaveName = name;
-    guarded([this, &name] { saveSequenceFile(name, WorkingBlock); });
+    guarded([this, &name] { saveSequenceFile(name, workingBlock); });
 }

@@ -10,7 +10,7 @@ class StepParametersDialog;
 
 // "Sequence Programming": edits the setpoint sequence of one controller in a
 // copy of its configuration block. The caller copies the block into
-// WorkingBlock, shows the dialog modally and copies WorkingBlock back after
+// workingBlock, shows the dialog modally and copies workingBlock back after
 // OK only (ui/dialogs/block_editors.h). Only the step count (block byte 45) and
 // the step records change; the records after the count keep whatever they
 // held.
@@ -22,7 +22,7 @@ public:
     // Creates its Step Parameters dialog with it.
     explicit SequenceDialog(QWidget* parent = nullptr);
 
-    ControllerConfig WorkingBlock;
+    ControllerConfig workingBlock;
 
     StepParametersDialog* stepDialog;
     QTableWidget* stepList;
@@ -55,7 +55,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Rebuilds the rows from WorkingBlock and sets the buttons' states.
+    // Rebuilds the rows from workingBlock and sets the buttons' states.
     void fillList();
     void selectRow(int row);
     void exchangeSteps(int a, int b);

@@ -10,8 +10,8 @@ const QStringList SerialPortDialog::ParityNames{QStringLiteral("None"), QStringL
                                                 QStringLiteral("Space")};
 
 SerialPortDialog::SerialPortDialog(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::SerialPortDialog>()) {
-    ui->setupUi(this);
+    : QDialog(parent), m_ui(std::make_unique<Ui::SerialPortDialog>()) {
+    m_ui->setupUi(this);
     m_portBox = findChild<QComboBox*>(QStringLiteral("ComComboBox1"));
     m_baudBox = findChild<QComboBox*>(QStringLiteral("ComComboBox2"));
     m_parityBox = findChild<QComboBox*>(QStringLiteral("ComComboBox3"));

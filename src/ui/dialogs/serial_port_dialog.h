@@ -35,7 +35,7 @@ public:
     QComboBox* parityBox() const { return m_parityBox; }
 
 private:
-    std::unique_ptr<Ui::SerialPortDialog> ui;
+    std::unique_ptr<Ui::SerialPortDialog> m_ui;
     QComboBox* m_portBox;
     QComboBox* m_baudBox;
     QComboBox* m_parityBox;

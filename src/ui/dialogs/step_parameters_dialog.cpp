@@ -90,15 +90,15 @@ void StepParametersDialog::showLevel() {
 }
 
 void StepParametersDialog::presetStep(const SequenceStep& step) {
-    kindBox->setCurrentIndex(step.Kind < kindBox->count() ? step.Kind : -1);
-    levelBar->setValue(step.Level);
+    kindBox->setCurrentIndex(step.kind < kindBox->count() ? step.kind : -1);
+    levelBar->setValue(step.level);
     showLevel();
-    periodSpin->setValue(step.Time);
+    periodSpin->setValue(step.time);
 }
 
 void StepParametersDialog::readStep(SequenceStep& step) const {
     if (kindBox->currentIndex() >= 0)
-        step.Kind = uint8_t(kindBox->currentIndex());
-    step.Level = uint16_t(levelBar->value());
-    step.Time = uint16_t(periodSpin->value());
+        step.kind = uint8_t(kindBox->currentIndex());
+    step.level = uint16_t(levelBar->value());
+    step.time = uint16_t(periodSpin->value());
 }

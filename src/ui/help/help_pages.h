@@ -3,7 +3,7 @@
 #include <QString>
 
 // The pages of the help window: the two help archives that come with the
-// program, named relative to ProgramFolder and joined to it without an added
+// program, named relative to programFolder and joined to it without an added
 // separator, and the maker's home page, which the About box links to too.
 namespace HelpPages {
 inline const QString HomePage = QStringLiteral("https://www.kestravo.example/");

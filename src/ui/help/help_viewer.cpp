@@ -82,7 +82,7 @@ void HelpViewer::start() {
                  .arg(nativeName(file)));
         return;
     }
-    QStringList arguments{QStringLiteral("--program-folder"), ProgramFolder};
+    QStringList arguments{QStringLiteral("--program-folder"), programFolder};
     if (!m_lastAddress.isEmpty())
         arguments << QStringLiteral("--page") << QString::fromUtf8(m_lastAddress.toEncoded());
     if (!m_lastGeometry.isEmpty())

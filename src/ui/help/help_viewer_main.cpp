@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
                                       QStringLiteral("HEX"));
     options.addOptions({folder, page, geometry});
     options.process(app);
-    ProgramFolder = options.value(folder);
+    programFolder = options.value(folder);
 
     HelpWindow window;
     QObject::connect(&window, &HelpWindow::addressChanged,

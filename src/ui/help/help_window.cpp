@@ -43,11 +43,11 @@ QUrl HelpWindow::addressFor(const QString& target) {
 }
 
 void HelpWindow::showUsingProgram() {
-    showPage(programFilePath(ProgramFolder, HelpPages::IndexPage));
+    showPage(programFilePath(programFolder, HelpPages::IndexPage));
 }
 
 void HelpWindow::showControllerManual() {
-    showPage(programFilePath(ProgramFolder, HelpPages::ManualPage));
+    showPage(programFilePath(programFolder, HelpPages::ManualPage));
 }
 
 void HelpWindow::showHomePage() {

@@ -1,7 +1,7 @@
 #include "ui/main/command_states.h"
 
 const QList<Command>& governedCommands() {
-    static const QList<Command> all = {
+    static const QList<Command> All = {
         Command::NewWorkspace,      Command::OpenWorkspace,
         Command::SaveWorkspace,     Command::SaveWorkspaceAs,
         Command::DumpSettings,      Command::DeleteController,
@@ -14,7 +14,7 @@ const QList<Command>& governedCommands() {
         Command::ConnectPort,       Command::DisconnectPort,
         Command::PortParameters,    Command::ShowActiveTrend,
     };
-    return all;
+    return All;
 }
 
 bool commandEnabled(Command command, const ProgramState& s) {

@@ -69,7 +69,7 @@ void MainWindow::editDumpSettings() {
         // the dump stays enabled: its ticks try the file again, and the
         // header goes in with the first line that gets in.
         const DumpWriteResult result =
-            startDumpFile(m_dumpSettings.FileName,
+            startDumpFile(m_dumpSettings.fileName,
                           dumpHeader(m_dumpSettings, dumpedControllers(), DumpTextForms()));
         m_dumpHeaderOwed = !result.written();
         reportDumpWrite(result);
@@ -94,11 +94,11 @@ void MainWindow::writeDumpLine() {
         const QByteArray header = dumpHeader(m_dumpSettings, controllers, forms);
         DumpWriteResult result;
         if (m_dumpHeaderOwed) {
-            result = startDumpFile(m_dumpSettings.FileName, header + line);
+            result = startDumpFile(m_dumpSettings.fileName, header + line);
             m_dumpHeaderOwed = !result.written();
         } else {
             // A file deleted meanwhile is started again with its header.
-            result = appendToDumpFile(m_dumpSettings.FileName, line, header);
+            result = appendToDumpFile(m_dumpSettings.fileName, line, header);
         }
         reportDumpWrite(result);
     });
@@ -113,7 +113,7 @@ void MainWindow::reportDumpWrite(const DumpWriteResult& result) {
         m_dumpFailureReported = false;
         return;
     }
-    const QString text = dumpWriteErrorText(result, m_dumpSettings.FileName);
+    const QString text = dumpWriteErrorText(result, m_dumpSettings.fileName);
     m_statusLine->setPanelText(StatusLine::DumpPanel, DumpWriteError, text);
     if (m_dumpFailureReported || m_dumpErrorShown)
         return;

@@ -189,7 +189,7 @@ void MainWindow::createToolBars() {
     controllers->addSeparator();
     toolButton(controllers, "SBConToTarget", QStringLiteral("Connect To Target|Connect To Target"),
                &MainWindow::toggleConnectToTarget)
-        ->setIcon(icon(connectToTarget));
+        ->setIcon(icon(ConnectToTarget));
     controllers->addSeparator();
 
     // STOP ALL and RUN ALL are captions, not glyphs: bold narrow type in

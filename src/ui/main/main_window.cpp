@@ -108,10 +108,10 @@ void MainWindow::readMachineSettings() {
         showGeneralError(problem);
     QString baudText;
     if (store.exists()) {
-        ProgramFolder = store.value(QStringLiteral("Program Folder"));
+        programFolder = store.value(QStringLiteral("Program Folder"));
         baudText = store.value(QStringLiteral("Baudrate"));
     } else {
-        ProgramFolder = defaultProgramFolder();
+        programFolder = defaultProgramFolder();
         baudText = QStringLiteral("19200");
     }
 
@@ -135,7 +135,7 @@ void MainWindow::readMachineSettings() {
     // does not convert is shown by the general error handler, and start-up
     // goes on with an empty gas list.
     try {
-        loadGasTable(ProgramFolder);
+        loadGasTable(programFolder);
     } catch (const std::exception& error) {
         showGeneralError(error);
     }
@@ -144,7 +144,7 @@ void MainWindow::readMachineSettings() {
     selectStandardFlowUnits(false);
     m_standardFlowItem->setChecked(false);
 
-    WorkspaceFileName.clear();
+    workspaceFileName.clear();
 }
 
 bool MainWindow::confirmClose() {
@@ -282,7 +282,7 @@ bool MainWindow::removeAllControllers() {
     m_sessions.clear();
     for (ControllerWindow* w : windows)
         w->closeWithoutQuestion();
-    WorkspaceFileName.clear();
+    workspaceFileName.clear();
     return true;
 }
 
@@ -316,8 +316,8 @@ void MainWindow::addController() {
     if (!added)
         return;
     ControllerWindow* w = newControllerWindow();
-    w->session().setConfig(added->Config);
-    w->session().setAddress(added->ModbusAddress);
+    w->session().setConfig(added->config);
+    w->session().setAddress(added->modbusAddress);
     w->refreshDisplay();
 }
 

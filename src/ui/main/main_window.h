@@ -74,7 +74,7 @@ public:
     ControllerWindow* newControllerWindow();
 
     // The workspace file last loaded or saved; empty when there is none.
-    QString WorkspaceFileName;
+    QString workspaceFileName;
 
     // workspace_commands.cpp. Writes the workspace into fileName, updating it
     // in place; raises FileWriteError when it cannot, and the file then stays

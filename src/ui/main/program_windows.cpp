@@ -23,7 +23,7 @@ std::unique_ptr<MainWindow> createProgramWindows(ProgramWindows& windows) {
     windows.searchDialog = new SearchDialog(owner);
     // The help window's viewer starts at the first help command.
     windows.helpViewer = new HelpViewer(owner);
-    // Its file name starts as ProgramFolder followed by "dump.txt".
+    // Its file name starts as programFolder followed by "dump.txt".
     windows.dumpDialog = new DumpDialog(owner);
     // Creates its own Step Parameters dialog.
     windows.sequenceDialog = new SequenceDialog(owner);

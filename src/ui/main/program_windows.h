@@ -14,7 +14,7 @@ class MainWindow;
 // The program's windows. Each is created once, at start-up, in the order of
 // the fields below, and lives until the program ends: dialogs are shown and
 // hidden, never re-created. The order carries dependencies: the main window
-// comes first because its creation sets ProgramFolder, configures the link
+// comes first because its creation sets programFolder, configures the link
 // and loads the gas table, which the configuration dialog (its gas list) and
 // the dump dialog (its default file name) read when they are created.
 //
@@ -26,7 +26,7 @@ struct ProgramWindows {
     AboutDialog* aboutDialog = nullptr;
     SearchDialog* searchDialog = nullptr;     // "Find Active Controllers"
     HelpViewer* helpViewer = nullptr;         // the help window, in a program of its own
-    DumpDialog* dumpDialog = nullptr;         // "Dump to file settings", reads ProgramFolder
+    DumpDialog* dumpDialog = nullptr;         // "Dump to file settings", reads programFolder
     SequenceDialog* sequenceDialog = nullptr; // "Sequence Programming", with its step dialog
 };
 

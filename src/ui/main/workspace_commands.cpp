@@ -51,7 +51,7 @@ void MainWindow::openWorkspace() {
             return;
         m_lastOpenedWorkspace = name;
         loadWorkspaceFrom(name);
-        WorkspaceFileName = name;
+        workspaceFileName = name;
     });
 }
 
@@ -60,16 +60,16 @@ void MainWindow::openWorkspaceFile(const QString& fileName) {
         if (!removeAllControllers())
             return;
         loadWorkspaceFrom(fileName);
-        WorkspaceFileName = fileName;
+        workspaceFileName = fileName;
     });
 }
 
 void MainWindow::saveWorkspace() {
-    if (WorkspaceFileName.isEmpty()) {
+    if (workspaceFileName.isEmpty()) {
         saveWorkspaceAs();
         return;
     }
-    guarded([this] { saveWorkspaceTo(WorkspaceFileName); });
+    guarded([this] { saveWorkspaceTo(workspaceFileName); });
 }
 
 void MainWindow::saveWorkspaceAs() {
@@ -82,7 +82,7 @@ void MainWindow::saveWorkspaceAs() {
         m_lastSavedWorkspace = name;
         // A failed save leaves the remembered name as it was.
         saveWorkspaceTo(name);
-        WorkspaceFileName = name;
+        workspaceFileName = name;
     });
 }
 

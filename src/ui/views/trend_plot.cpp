@@ -36,9 +36,9 @@ constexpr qint64 TimeSteps[] = {Second,      2 * Second,  5 * Second, 10 * Secon
 enum TimeFormat { Seconds, Minutes, DateAndMinutes };
 
 const QString& timeFormatText(TimeFormat format) {
-    static const QString texts[] = {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm"),
+    static const QString Texts[] = {QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm"),
                                     QStringLiteral("dd.MM. HH:mm")};
-    return texts[format];
+    return Texts[format];
 }
 
 TimeFormat timeFormatFor(qint64 stepMs, qint64 spanMs) {

@@ -119,7 +119,7 @@ void draw(QPainter& p, ToolIcons::Kind kind) {
         p.setPen(pen(Ink, 3.2));
         p.drawLine(QPointF(14.5, 14.5), QPointF(21, 21));
         break;
-    case connectToTarget:
+    case ConnectToTarget:
         drawWindow(p, QRectF(1.5, 5.5, 10, 13));
         p.setPen(pen(Good, 2));
         p.drawLine(QPointF(12, 12), QPointF(17, 12));

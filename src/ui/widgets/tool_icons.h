@@ -15,7 +15,7 @@ enum Kind {
     AddController,
     DeleteController,
     Search,
-    connectToTarget,
+    ConnectToTarget,
     PortConnect,
     PortDisconnect,
 };

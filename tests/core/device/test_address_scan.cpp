@@ -10,11 +10,11 @@
 class TestAddressScan : public QObject {
     Q_OBJECT
 
-    ScriptedBackend* backend = nullptr;
-    std::unique_ptr<ModbusLink> link;
+    ScriptedBackend* m_backend = nullptr;
+    std::unique_ptr<ModbusLink> m_link;
 
 private slots:
-    void init() { link = openScriptedLink(backend); }
+    void init() { m_link = openScriptedLink(m_backend); }
 
     void linesFromReplies_data() {
         QTest::addColumn<int>("address");
@@ -49,24 +49,24 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, line);
         QFETCH(int, addable);
-        backend->queueReply(reply.startsWith("raw:") ? hexBytes(qPrintable(reply.mid(4)))
-                                                     : withCrc(hexBytes(qPrintable(reply))));
-        const AddressScanResult found = scanAddress(*link, uint8_t(address));
+        m_backend->queueReply(reply.startsWith("raw:") ? hexBytes(qPrintable(reply.mid(4)))
+                                                       : withCrc(hexBytes(qPrintable(reply))));
+        const AddressScanResult found = scanAddress(*m_link, uint8_t(address));
         QCOMPARE(found.line, line);
         QCOMPARE(found.listed(), !line.isEmpty());
         QCOMPARE(int(found.addableAddress), addable);
         // One identification request to the address.
-        QCOMPARE(backend->written.size(), size_t(1));
-        QCOMPARE(hexText(backend->written[0]), hexText(withCrc({uint8_t(address), 0x11})));
+        QCOMPARE(m_backend->written.size(), size_t(1));
+        QCOMPARE(hexText(m_backend->written[0]), hexText(withCrc({uint8_t(address), 0x11})));
     }
 
     void closedPortListsNothingAndSendsNothing() {
-        link->close();
-        const AddressScanResult found = scanAddress(*link, 5);
+        m_link->close();
+        const AddressScanResult found = scanAddress(*m_link, 5);
         QVERIFY(!found.listed());
         QCOMPARE(found.addableAddress, uint8_t(0));
         QCOMPARE(found.identification.outcome, IdentifyResult::NotConnected);
-        QVERIFY(backend->written.empty());
+        QVERIFY(m_backend->written.empty());
     }
 };
 

@@ -38,7 +38,7 @@ private slots:
         r[21] = 0x59;
         r[22] = 0x99;
         r[23] = 0x9A;
-        QCOMPARE(configFromRegisters(r.data()).ConversionFactor(), 0.85f);
+        QCOMPARE(configFromRegisters(r.data()).conversionFactor(), 0.85f);
     }
 
     void everyOtherByteAsItTravelsAndBack() {
@@ -50,8 +50,8 @@ private slots:
         QCOMPARE(c.byteAt(45), r[45]);
         QCOMPARE(c.byteAt(46), r[46]);
         QCOMPARE(c.byteAt(179), r[179]);
-        QCOMPARE(c.Setpoint(), int16_t(r[0] << 8 | r[1]));
-        QCOMPARE(c.Step(0).Level, uint16_t(r[48] << 8 | r[49]));
+        QCOMPARE(c.setpoint(), int16_t(r[0] << 8 | r[1]));
+        QCOMPARE(c.step(0).level, uint16_t(r[48] << 8 | r[49]));
         QCOMPARE(registersFromConfig(c), r);
     }
 };

@@ -13,16 +13,16 @@ class TestControllerConfig : public QObject {
 private slots:
     void defaultBlockHoldsTheDefaultsAndZerosElsewhere() {
         const ControllerConfig c = ControllerConfig::defaultBlock();
-        QCOMPARE(c.Setpoint(), int16_t(0));
-        QCOMPARE(c.GasName(), QString("N2"));
-        QCOMPARE(c.ConversionFactor(), 1.0f);
-        QCOMPARE(c.RiseTime(), uint8_t(0));
-        QCOMPARE(c.RangeIndex(), uint8_t(0));
-        QCOMPARE(c.OutputStandard(), uint8_t(0));
-        QCOMPARE(c.BeepEnabled(), uint8_t(1));
-        QCOMPARE(c.GasIndex(), uint8_t(255));
-        QCOMPARE(c.DisplayUnits(), uint8_t(0));
-        QCOMPARE(c.StepCount(), uint8_t(0));
+        QCOMPARE(c.setpoint(), int16_t(0));
+        QCOMPARE(c.gasName(), QString("N2"));
+        QCOMPARE(c.conversionFactor(), 1.0f);
+        QCOMPARE(c.riseTime(), uint8_t(0));
+        QCOMPARE(c.rangeIndex(), uint8_t(0));
+        QCOMPARE(c.outputStandard(), uint8_t(0));
+        QCOMPARE(c.beepEnabled(), uint8_t(1));
+        QCOMPARE(c.gasIndex(), uint8_t(255));
+        QCOMPARE(c.displayUnits(), uint8_t(0));
+        QCOMPARE(c.stepCount(), uint8_t(0));
 
         // Every byte the defaults do not set is 0: the block is exactly this.
         std::array<uint8_t, ControllerConfig::Size> expected{};
@@ -57,17 +57,17 @@ private slots:
         using Setter = void (ControllerConfig::*)(uint8_t);
         using Getter = uint8_t (ControllerConfig::*)() const;
         const std::map<int, std::pair<Setter, Getter>> fields = {
-            {3, {&ControllerConfig::setOperationMode, &ControllerConfig::OperationMode}},
-            {25, {&ControllerConfig::setRiseTime, &ControllerConfig::RiseTime}},
-            {27, {&ControllerConfig::setRangeIndex, &ControllerConfig::RangeIndex}},
-            {29, {&ControllerConfig::setOutputStandard, &ControllerConfig::OutputStandard}},
-            {31, {&ControllerConfig::setTotalizerEnabled, &ControllerConfig::TotalizerEnabled}},
-            {33, {&ControllerConfig::setInitialCalibration, &ControllerConfig::InitialCalibration}},
-            {35, {&ControllerConfig::setRestoreLastState, &ControllerConfig::RestoreLastState}},
-            {37, {&ControllerConfig::setBeepEnabled, &ControllerConfig::BeepEnabled}},
-            {39, {&ControllerConfig::setGasIndex, &ControllerConfig::GasIndex}},
-            {41, {&ControllerConfig::setDisplayUnits, &ControllerConfig::DisplayUnits}},
-            {45, {&ControllerConfig::setStepCount, &ControllerConfig::StepCount}},
+            {3, {&ControllerConfig::setOperationMode, &ControllerConfig::operationMode}},
+            {25, {&ControllerConfig::setRiseTime, &ControllerConfig::riseTime}},
+            {27, {&ControllerConfig::setRangeIndex, &ControllerConfig::rangeIndex}},
+            {29, {&ControllerConfig::setOutputStandard, &ControllerConfig::outputStandard}},
+            {31, {&ControllerConfig::setTotalizerEnabled, &ControllerConfig::totalizerEnabled}},
+            {33, {&ControllerConfig::setInitialCalibration, &ControllerConfig::initialCalibration}},
+            {35, {&ControllerConfig::setRestoreLastState, &ControllerConfig::restoreLastState}},
+            {37, {&ControllerConfig::setBeepEnabled, &ControllerConfig::beepEnabled}},
+            {39, {&ControllerConfig::setGasIndex, &ControllerConfig::gasIndex}},
+            {41, {&ControllerConfig::setDisplayUnits, &ControllerConfig::displayUnits}},
+            {45, {&ControllerConfig::setStepCount, &ControllerConfig::stepCount}},
         };
         const auto [set, get] = fields.at(position);
         (c.*set)(0xA7);
@@ -83,18 +83,18 @@ private slots:
         c.setSetpoint(-2);
         QCOMPARE(c.byteAt(0), uint8_t(0xFE));
         QCOMPARE(c.byteAt(1), uint8_t(0xFF));
-        QCOMPARE(c.Setpoint(), int16_t(-2));
+        QCOMPARE(c.setpoint(), int16_t(-2));
 
         c.setConversionFactor(0.85f); // 3F 59 99 9A, held least significant first
         QCOMPARE(hexText(Bytes(c.bytes().begin() + 20, c.bytes().begin() + 24)),
                  QString("9A 99 59 3F"));
-        QCOMPARE(c.ConversionFactor(), 0.85f);
+        QCOMPARE(c.conversionFactor(), 0.85f);
 
         c.setStep(19, {0x11, 1, 1000, 0x1234});
         const int at = 46 + 6 * 19;
         QCOMPARE(hexText(Bytes(c.bytes().begin() + at, c.bytes().begin() + at + 6)),
                  QString("11 01 E8 03 34 12"));
-        QCOMPARE(c.Step(19), (SequenceStep{0x11, 1, 1000, 0x1234}));
+        QCOMPARE(c.step(19), (SequenceStep{0x11, 1, 1000, 0x1234}));
         QCOMPARE(at + 6, ControllerConfig::UnsentAt);
     }
 
@@ -103,7 +103,7 @@ private slots:
         c.setStep(20, {1, 1, 1, 1});
         c.setStep(-1, {1, 1, 1, 1});
         QCOMPARE(c, ControllerConfig());
-        QCOMPARE(c.Step(20), SequenceStep());
+        QCOMPARE(c.step(20), SequenceStep());
     }
 
     void gasName_data() {
@@ -131,7 +131,7 @@ private slots:
         ControllerConfig c;
         c.bytes().fill(0x55); // a shorter name must not leave old characters behind
         c.setGasName(name);
-        QCOMPARE(c.GasName(), stored);
+        QCOMPARE(c.gasName(), stored);
         QCOMPARE(hexText(Bytes(c.bytes().begin() + 4, c.bytes().begin() + 20)), fieldHex);
         QCOMPARE(c.byteAt(3), uint8_t(0x55));
         QCOMPARE(c.byteAt(20), uint8_t(0x55));
@@ -140,7 +140,7 @@ private slots:
     void gasNameWithoutZeroByteStopsAtItsField() {
         ControllerConfig c;
         c.bytes().fill('A');
-        QCOMPARE(c.GasName(), QString(16, 'A'));
+        QCOMPARE(c.gasName(), QString(16, 'A'));
     }
 
     void bytesRoundTrip() {
@@ -170,8 +170,8 @@ private slots:
         QFETCH(int, marker);
         QFETCH(int, model);
         DeviceIdentity id;
-        id.ModelCode = uint8_t(code);
-        id.Marker = uint8_t(marker);
+        id.modelCode = uint8_t(code);
+        id.marker = uint8_t(marker);
         QCOMPARE(int(id.model()), model);
     }
 };

@@ -218,13 +218,13 @@ private slots:
         QFETCH(bool, readingsValid);
         QFETCH(int, mode);
         ControllerValues v;
-        v.Config = config(range, 0.5f);
-        v.Config.setOperationMode(uint8_t(operationMode));
-        v.Config.setSetpoint(500);
-        v.Config.setTotalizerEnabled(0); // the dump does not look at it
-        v.ConfigValid = configValid;
-        v.Readings = {2500, 1234.56f, 0};
-        v.ReadingsValid = readingsValid;
+        v.config = config(range, 0.5f);
+        v.config.setOperationMode(uint8_t(operationMode));
+        v.config.setSetpoint(500);
+        v.config.setTotalizerEnabled(0); // the dump does not look at it
+        v.configValid = configValid;
+        v.readings = {2500, 1234.56f, 0};
+        v.readingsValid = readingsValid;
         QTEST(setpointValueText(v, mode), "set");
         QTEST(readingValueText(v, mode), "read");
         QTEST(totalizerText(v, mode), "total");
@@ -290,29 +290,29 @@ private slots:
         QFETCH(int, measured);
         QFETCH(QStringList, texts);
         ControllerValues v;
-        v.Config = config(range, 0.72f, 0);
-        v.Config.setDisplayUnits(uint8_t(displayUnits));
-        v.Config.setOperationMode(uint8_t(operationMode));
-        v.Config.setTotalizerEnabled(uint8_t(totalizerEnabled));
-        v.Config.setSetpoint(int16_t(setpoint));
-        v.ConfigValid = configValid;
-        v.Readings = {int16_t(measured), 1234.56f, 500};
-        v.ReadingsValid = readingsValid;
+        v.config = config(range, 0.72f, 0);
+        v.config.setDisplayUnits(uint8_t(displayUnits));
+        v.config.setOperationMode(uint8_t(operationMode));
+        v.config.setTotalizerEnabled(uint8_t(totalizerEnabled));
+        v.config.setSetpoint(int16_t(setpoint));
+        v.configValid = configValid;
+        v.readings = {int16_t(measured), 1234.56f, 500};
+        v.readingsValid = readingsValid;
         const ControllerDisplayTexts t = controllerWindowTexts(v);
-        QCOMPARE(t.UnitCaption.value_or(Keep), texts[0]);
-        QCOMPARE(t.SetpointPercent, texts[1]);
-        QCOMPARE(t.SetpointValue, texts[2]);
-        QCOMPARE(t.ReadingPercent, texts[3]);
-        QCOMPARE(t.ExternalInput.value_or(Keep), texts[4]);
-        QCOMPARE(t.ReadingValue, texts[5]);
-        QCOMPARE(t.Totalizer, texts[6]);
+        QCOMPARE(t.unitCaption.value_or(Keep), texts[0]);
+        QCOMPARE(t.setpointPercent, texts[1]);
+        QCOMPARE(t.setpointValue, texts[2]);
+        QCOMPARE(t.readingPercent, texts[3]);
+        QCOMPARE(t.externalInput.value_or(Keep), texts[4]);
+        QCOMPARE(t.readingValue, texts[5]);
+        QCOMPARE(t.totalizer, texts[6]);
     }
 
     void captionFollowsTheStandardFlowTable() {
         ControllerValues v;
-        v.Config = config(0);
+        v.config = config(0);
         selectStandardFlowUnits(true);
-        QCOMPARE(controllerWindowTexts(v).UnitCaption, std::optional<QString>("SmL/min"));
+        QCOMPARE(controllerWindowTexts(v).unitCaption, std::optional<QString>("SmL/min"));
     }
 
     void totalizerRowShown_data() {

@@ -11,15 +11,15 @@
 namespace {
 QStringList names() {
     QStringList out;
-    for (int n = 0; n < GasCount; ++n)
-        out << GasTable[size_t(n)].Name;
+    for (int n = 0; n < gasCount; ++n)
+        out << gasTable[size_t(n)].name;
     return out;
 }
 
 QList<float> factors() {
     QList<float> out;
-    for (int n = 0; n < GasCount; ++n)
-        out << GasTable[size_t(n)].Factor;
+    for (int n = 0; n < gasCount; ++n)
+        out << gasTable[size_t(n)].factor;
     return out;
 }
 } // namespace
@@ -27,21 +27,21 @@ QList<float> factors() {
 class TestGasTable : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString folder() const { return dir->path() + "/"; }
+    QString folder() const { return m_dir->path() + "/"; }
 
     void writeGasFile(const QByteArray& content) {
-        QDir(dir->path()).mkpath("data");
-        QFile f(dir->filePath("data/gases.dat"));
+        QDir(m_dir->path()).mkpath("data");
+        QFile f(m_dir->filePath("data/gases.dat"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(content);
     }
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
     }
 
     void reads_data() {
@@ -90,8 +90,8 @@ private slots:
         QCOMPARE(::names(), names);
         QCOMPARE(::factors(), factors);
         QVERIFY(prompts.shown.isEmpty());
-        for (int n = GasCount; n < GasCapacity; ++n)
-            QVERIFY(GasTable[size_t(n)].Name.isEmpty());
+        for (int n = gasCount; n < GasCapacity; ++n)
+            QVERIFY(gasTable[size_t(n)].name.isEmpty());
     }
 
     void holdsAtMostOneHundredEntries() {
@@ -101,9 +101,9 @@ private slots:
         content += "\"Bad\" \"1.5\"\r\n"; // beyond the capacity: never converted
         writeGasFile(content);
         loadGasTable(folder());
-        QCOMPARE(GasCount, 100);
-        QCOMPARE(GasTable[99].Name, QString("G99"));
-        QCOMPARE(GasTable[99].Factor, 100.0f);
+        QCOMPARE(gasCount, 100);
+        QCOMPARE(gasTable[99].name, QString("G99"));
+        QCOMPARE(gasTable[99].factor, 100.0f);
     }
 
     void factorThatDoesNotConvert_data() {
@@ -140,16 +140,16 @@ private slots:
         writeGasFile("\"" + QByteArray(100, 'n') + "\" \"1," + QByteArray(98, '5') +
                      "\"\n\"Cut\" \"" + QByteArray(99, '1'));
         loadGasTable(folder());
-        QCOMPARE(GasCount, 1);
-        QCOMPARE(GasTable[0].Name, QString(100, 'n'));
-        QCOMPARE(GasTable[0].Factor, 1.5555556f);
+        QCOMPARE(gasCount, 1);
+        QCOMPARE(gasTable[0].name, QString(100, 'n'));
+        QCOMPARE(gasTable[0].factor, 1.5555556f);
     }
     void factorThatDoesNotConvert() {
         QFETCH(QByteArray, content);
         QFETCH(QString, error);
         writeGasFile("\"Old\" \"1\"");
         loadGasTable(folder());
-        QCOMPARE(GasCount, 1);
+        QCOMPARE(gasCount, 1);
 
         writeGasFile(content);
         try {
@@ -158,19 +158,19 @@ private slots:
         } catch (const AppError& e) {
             QCOMPARE(e.text(), error);
         }
-        QCOMPARE(GasCount, 0);
-        QVERIFY(GasTable[0].Name.isEmpty()); // nothing of an earlier load is left
+        QCOMPARE(gasCount, 0);
+        QVERIFY(gasTable[0].name.isEmpty()); // nothing of an earlier load is left
     }
 
     void missingFileIsReportedWithItsFullName() {
         writeGasFile("\"Old\" \"1\"");
         loadGasTable(folder());
-        QCOMPARE(GasCount, 1);
+        QCOMPARE(gasCount, 1);
 
         ScriptedPrompts prompts;
-        const QString other = dir->path() + "/nowhere/";
+        const QString other = m_dir->path() + "/nowhere/";
         loadGasTable(other);
-        QCOMPARE(GasCount, 0);
+        QCOMPARE(gasCount, 0);
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown[0].kind, QString("message"));
         QCOMPARE(prompts.shown[0].title, QString("Error !!!"));

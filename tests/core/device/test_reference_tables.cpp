@@ -52,10 +52,10 @@ private slots:
         QFETCH(int, unitSet);
         QFETCH(float, divisor);
         const RangeRow& r = RangeTable[size_t(index)];
-        QCOMPARE(QString(r.Name), name);
-        QCOMPARE(QString(r.Format), format);
-        QCOMPARE(int(r.UnitSet), unitSet);
-        QCOMPARE(r.Divisor, divisor);
+        QCOMPARE(QString(r.name), name);
+        QCOMPARE(QString(r.format), format);
+        QCOMPARE(int(r.unitSet), unitSet);
+        QCOMPARE(r.divisor, divisor);
         QCOMPARE(rangeName(index), name);
     }
 
@@ -69,39 +69,39 @@ private slots:
                                             "13.33", "133.3", "1.333", "13.33", "133.3"};
         for (int i = 0; i < RangeCount; ++i) {
             const RangeRow& r = RangeTable[size_t(i)];
-            QCOMPARE(QString::asprintf(r.Format, 1000.0 / double(r.Divisor)), QString(expected[i]));
-            QVERIFY(qstrlen(r.Name) <= 13);
-            QVERIFY(r.UnitSet >= 0 && r.UnitSet < UnitSetCount);
+            QCOMPARE(QString::asprintf(r.format, 1000.0 / double(r.divisor)), QString(expected[i]));
+            QVERIFY(qstrlen(r.name) <= 13);
+            QVERIFY(r.unitSet >= 0 && r.unitSet < UnitSetCount);
         }
     }
 
     void pressureDivisorsAreTheNearestSingles() {
-        QCOMPARE(double(RangeTable[23].Divisor), double(float(750.075)));
-        QVERIFY(double(RangeTable[23].Divisor) != 750.075);
-        QCOMPARE(double(RangeTable[27].Divisor), double(float(75.0075)));
-        QCOMPARE(double(RangeTable[28].Divisor), double(float(7.50075)));
+        QCOMPARE(double(RangeTable[23].divisor), double(float(750.075)));
+        QVERIFY(double(RangeTable[23].divisor) != 750.075);
+        QCOMPARE(double(RangeTable[27].divisor), double(float(75.0075)));
+        QCOMPARE(double(RangeTable[28].divisor), double(float(7.50075)));
     }
 
     void unitTableSwitchChangesOnlyFlowRows() {
         QVERIFY(!standardFlowUnitsSelected());
         QCOMPARE(&currentUnitTable(), &NormalUnitTable);
-        QCOMPARE(QString(unitsForRange(0)->ValueUnit), QString("NmL/min"));
+        QCOMPARE(QString(unitsForRange(0)->valueUnit), QString("NmL/min"));
         selectStandardFlowUnits(true);
         QVERIFY(standardFlowUnitsSelected());
-        QCOMPARE(QString(unitsForRange(0)->ValueUnit), QString("SmL/min"));
-        QCOMPARE(QString(unitsForRange(0)->TotalUnit), QString("SmL"));
-        QCOMPARE(QString(unitsForRange(6)->ValueUnit), QString("SL/min"));
+        QCOMPARE(QString(unitsForRange(0)->valueUnit), QString("SmL/min"));
+        QCOMPARE(QString(unitsForRange(0)->totalUnit), QString("SmL"));
+        QCOMPARE(QString(unitsForRange(6)->valueUnit), QString("SL/min"));
         QCOMPARE(rangeName(0), QString("10 NmL/min")); // range names stay fixed
         for (int row = 0; row < UnitSetCount; ++row) {
             const UnitRow& n = NormalUnitTable[size_t(row)];
             const UnitRow& s = StandardUnitTable[size_t(row)];
-            const bool same = QString(n.ValueUnit) == s.ValueUnit &&
-                              QString(n.FactorValueUnit) == s.FactorValueUnit &&
-                              QString(n.TotalUnit) == s.TotalUnit &&
-                              QString(n.FactorTotalUnit) == s.FactorTotalUnit;
+            const bool same = QString(n.valueUnit) == s.valueUnit &&
+                              QString(n.factorValueUnit) == s.factorValueUnit &&
+                              QString(n.totalUnit) == s.totalUnit &&
+                              QString(n.factorTotalUnit) == s.factorTotalUnit;
             QCOMPARE(same, row >= 2);
-            QCOMPARE(n.UnitChoices, s.UnitChoices);
-            QCOMPARE(int(n.UnitChoices), row < 2 ? 2 : 1);
+            QCOMPARE(n.unitChoices, s.unitChoices);
+            QCOMPARE(int(n.unitChoices), row < 2 ? 2 : 1);
         }
     }
 

@@ -74,15 +74,15 @@ ControllerConfig sentinelConfig() {
 class TestRequests : public QObject {
     Q_OBJECT
 
-    ScriptedBackend* backend = nullptr;
-    std::unique_ptr<ModbusLink> link;
+    ScriptedBackend* m_backend = nullptr;
+    std::unique_ptr<ModbusLink> m_link;
 
     Bytes lastWritten() const {
-        return backend->written.empty() ? Bytes() : backend->written.back();
+        return m_backend->written.empty() ? Bytes() : m_backend->written.back();
     }
 
 private slots:
-    void init() { link = openScriptedLink(backend); }
+    void init() { m_link = openScriptedLink(m_backend); }
 
     void requestFrames_data() {
         QTest::addColumn<int>("request");
@@ -115,55 +115,55 @@ private slots:
         bool paused = false;
         switch (request) {
         case 0:
-            readConfiguration(*link, a, c);
+            readConfiguration(*m_link, a, c);
             break;
         case 1:
-            readReadings(*link, a, r);
+            readReadings(*m_link, a, r);
             break;
         case 2:
-            readIdentity(*link, a, id);
+            readIdentity(*m_link, a, id);
             break;
         case 3:
-            sendRunStop(*link, a, true);
+            sendRunStop(*m_link, a, true);
             break;
         case 4:
-            sendRunStop(*link, a, false);
+            sendRunStop(*m_link, a, false);
             break;
         case 5:
-            readTotalizerState(*link, a, paused);
+            readTotalizerState(*m_link, a, paused);
             break;
         case 6:
-            sendTotalizerCommand(*link, a, TotalizerCommand::Pause);
+            sendTotalizerCommand(*m_link, a, TotalizerCommand::Pause);
             break;
         case 7:
-            sendTotalizerCommand(*link, a, TotalizerCommand::Run);
+            sendTotalizerCommand(*m_link, a, TotalizerCommand::Run);
             break;
         case 8:
-            sendTotalizerCommand(*link, a, TotalizerCommand::BackToStart);
+            sendTotalizerCommand(*m_link, a, TotalizerCommand::BackToStart);
             break;
         case 9:
-            writeSetpoint(*link, a, 1000);
+            writeSetpoint(*m_link, a, 1000);
             break;
         case 10:
-            identifyController(*link, a);
+            identifyController(*m_link, a);
             break;
         case 11:
-            QVERIFY(sendPortConnectRequest(*link));
+            QVERIFY(sendPortConnectRequest(*m_link));
             break;
         }
-        QCOMPARE(backend->written.size(), size_t(1));
+        QCOMPARE(m_backend->written.size(), size_t(1));
         QCOMPARE(hexText(lastWritten()), frame);
     }
 
     void setpointWriteOfANegativeValue() {
-        backend->queueReply(withCrc(hexBytes("01 10 00 00 00 01")));
-        QCOMPARE(writeSetpoint(*link, 1, -2), RequestOutcome::Done);
+        m_backend->queueReply(withCrc(hexBytes("01 10 00 00 00 01")));
+        QCOMPARE(writeSetpoint(*m_link, 1, -2), RequestOutcome::Done);
         QCOMPARE(hexText(lastWritten()), hexText(withCrc(hexBytes("01 10 00 00 00 01 02 FF FE"))));
     }
 
     void defaultBlockWrite() {
-        backend->queueReply(withCrc(hexBytes("01 10 00 00 00 5A")));
-        QCOMPARE(writeConfiguration(*link, 1, ControllerConfig::defaultBlock()),
+        m_backend->queueReply(withCrc(hexBytes("01 10 00 00 00 5A")));
+        QCOMPARE(writeConfiguration(*m_link, 1, ControllerConfig::defaultBlock()),
                  RequestOutcome::Done);
         const Bytes sent = lastWritten();
         QCOMPARE(sent.size(), size_t(175));
@@ -185,30 +185,30 @@ private slots:
     // read with, and never block bytes 166 to 179, which stay in the block.
     void readDecodesAndWriteSendsBackWithoutTheLastRegisters() {
         const Bytes wire = wireBlock();
-        backend->queueReply(configReply(4, wire));
+        m_backend->queueReply(configReply(4, wire));
         ControllerConfig c = sentinelConfig();
-        QCOMPARE(readConfiguration(*link, 4, c), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*m_link, 4, c), RequestOutcome::Done);
 
-        QCOMPARE(c.Setpoint(), int16_t(500));
-        QCOMPARE(c.OperationMode(), uint8_t(1));
-        QCOMPARE(c.GasName(), QString("Air"));
-        QCOMPARE(c.ConversionFactor(), 0.85f);
-        QCOMPARE(c.RiseTime(), uint8_t(2));
-        QCOMPARE(c.RangeIndex(), uint8_t(6));
-        QCOMPARE(c.OutputStandard(), uint8_t(1));
-        QCOMPARE(c.TotalizerEnabled(), uint8_t(1));
-        QCOMPARE(c.BeepEnabled(), uint8_t(1));
-        QCOMPARE(c.GasIndex(), uint8_t(7));
-        QCOMPARE(c.DisplayUnits(), uint8_t(3));
-        QCOMPARE(c.StepCount(), uint8_t(2));
-        QCOMPARE(c.Step(0), (SequenceStep{0xC0, 1, 1000, 300}));
-        QCOMPARE(c.Step(1), (SequenceStep{0, 0, 250, 65535}));
+        QCOMPARE(c.setpoint(), int16_t(500));
+        QCOMPARE(c.operationMode(), uint8_t(1));
+        QCOMPARE(c.gasName(), QString("Air"));
+        QCOMPARE(c.conversionFactor(), 0.85f);
+        QCOMPARE(c.riseTime(), uint8_t(2));
+        QCOMPARE(c.rangeIndex(), uint8_t(6));
+        QCOMPARE(c.outputStandard(), uint8_t(1));
+        QCOMPARE(c.totalizerEnabled(), uint8_t(1));
+        QCOMPARE(c.beepEnabled(), uint8_t(1));
+        QCOMPARE(c.gasIndex(), uint8_t(7));
+        QCOMPARE(c.displayUnits(), uint8_t(3));
+        QCOMPARE(c.stepCount(), uint8_t(2));
+        QCOMPARE(c.step(0), (SequenceStep{0xC0, 1, 1000, 300}));
+        QCOMPARE(c.step(1), (SequenceStep{0, 0, 250, 65535}));
         QCOMPARE(c.byteAt(2), uint8_t(0xA2));
         QCOMPARE(c.byteAt(42), uint8_t(0x42));
         QCOMPARE(hexText(slice(bytesOf(c), 166, 14)), hexText(slice(wire, 166, 14)));
 
-        backend->queueReply(withCrc(hexBytes("04 10 00 00 00 5A")));
-        QCOMPARE(writeConfiguration(*link, 4, c), RequestOutcome::Done);
+        m_backend->queueReply(withCrc(hexBytes("04 10 00 00 00 5A")));
+        QCOMPARE(writeConfiguration(*m_link, 4, c), RequestOutcome::Done);
         const Bytes sent = lastWritten();
         QCOMPARE(sent.size(), size_t(175));
         QCOMPARE(hexText(slice(sent, 0, 7)), QString("04 10 00 00 00 5A B4"));
@@ -221,20 +221,20 @@ private slots:
         Bytes wire(180, 0);
         wire[0] = 0xFF;
         wire[1] = 0x9C;
-        backend->queueReply(configReply(1, wire));
+        m_backend->queueReply(configReply(1, wire));
         ControllerConfig c;
-        QCOMPARE(readConfiguration(*link, 1, c), RequestOutcome::Done);
-        QCOMPARE(c.Setpoint(), int16_t(-100));
+        QCOMPARE(readConfiguration(*m_link, 1, c), RequestOutcome::Done);
+        QCOMPARE(c.setpoint(), int16_t(-100));
     }
 
     void readingsDecode() {
         // -50, 1234.56 (44 9A 51 EC), 500
-        backend->queueReply(withCrc(hexBytes("02 04 08 FF CE 44 9A 51 EC 01 F4")));
+        m_backend->queueReply(withCrc(hexBytes("02 04 08 FF CE 44 9A 51 EC 01 F4")));
         ControllerReadings r;
-        QCOMPARE(readReadings(*link, 2, r), RequestOutcome::Done);
-        QCOMPARE(r.MeasuredValue, int16_t(-50));
-        QCOMPARE(r.Totalizer, 1234.56f);
-        QCOMPARE(r.ExternalInput, int16_t(500));
+        QCOMPARE(readReadings(*m_link, 2, r), RequestOutcome::Done);
+        QCOMPARE(r.measuredValue, int16_t(-50));
+        QCOMPARE(r.totalizer, 1234.56f);
+        QCOMPARE(r.externalInput, int16_t(500));
     }
 
     void identityDecode_data() {
@@ -254,12 +254,12 @@ private slots:
         QFETCH(bool, running);
         QFETCH(int, model);
         QFETCH(int, serial);
-        backend->queueReply(withCrc(hexBytes(qPrintable(reply))));
+        m_backend->queueReply(withCrc(hexBytes(qPrintable(reply))));
         DeviceIdentity id;
-        QCOMPARE(readIdentity(*link, 1, id), RequestOutcome::Done);
-        QCOMPARE(id.Running, running);
+        QCOMPARE(readIdentity(*m_link, 1, id), RequestOutcome::Done);
+        QCOMPARE(id.running, running);
         QCOMPARE(int(id.model()), model);
-        QCOMPARE(int(id.SerialNumber), serial);
+        QCOMPARE(int(id.serialNumber), serial);
     }
 
     void totalizerState_data() {
@@ -272,9 +272,9 @@ private slots:
     void totalizerState() {
         QFETCH(int, state);
         QFETCH(bool, paused);
-        backend->queueReply(withCrc(Bytes{1, 0x43, uint8_t(state)}));
+        m_backend->queueReply(withCrc(Bytes{1, 0x43, uint8_t(state)}));
         bool result = !paused;
-        QCOMPARE(readTotalizerState(*link, 1, result), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, 1, result), RequestOutcome::Done);
         QCOMPARE(result, paused);
     }
 
@@ -284,48 +284,48 @@ private slots:
         QTest::addColumn<int>("request");
         QTest::addColumn<QString>("reply"); // without CRC unless "raw:"
         QTest::addColumn<int>("outcome");
-        const auto O = [](RequestOutcome o) { return int(o); };
+        const auto o = [](RequestOutcome o) { return int(o); };
         // configuration read (request 0) to slave 1
-        QTest::newRow("config: exception") << 0 << "01 83 02" << O(RequestOutcome::Exception);
-        QTest::newRow("config: other slave") << 0 << "02 03 B4" << O(RequestOutcome::WrongSlave);
+        QTest::newRow("config: exception") << 0 << "01 83 02" << o(RequestOutcome::Exception);
+        QTest::newRow("config: other slave") << 0 << "02 03 B4" << o(RequestOutcome::WrongSlave);
         QTest::newRow("config: other function")
-            << 0 << "01 04 B4" << O(RequestOutcome::WrongFunction);
-        QTest::newRow("config: 184 bytes") << 0 << "short" << O(RequestOutcome::WrongLength);
-        QTest::newRow("config: 186 bytes") << 0 << "long" << O(RequestOutcome::WrongLength);
+            << 0 << "01 04 B4" << o(RequestOutcome::WrongFunction);
+        QTest::newRow("config: 184 bytes") << 0 << "short" << o(RequestOutcome::WrongLength);
+        QTest::newRow("config: 186 bytes") << 0 << "long" << o(RequestOutcome::WrongLength);
         QTest::newRow("config: bad CRC")
-            << 0 << "raw:01 03 00 00 00" << O(RequestOutcome::BadFrame);
+            << 0 << "raw:01 03 00 00 00" << o(RequestOutcome::BadFrame);
         QTest::newRow("config: standard CRC order")
-            << 0 << "std:01 83 02" << O(RequestOutcome::BadFrame);
-        QTest::newRow("config: silence") << 0 << "raw:" << O(RequestOutcome::NoReply);
-        QTest::newRow("config: address 248") << 0 << "F8 03 B4" << O(RequestOutcome::BadAddress);
+            << 0 << "std:01 83 02" << o(RequestOutcome::BadFrame);
+        QTest::newRow("config: silence") << 0 << "raw:" << o(RequestOutcome::NoReply);
+        QTest::newRow("config: address 248") << 0 << "F8 03 B4" << o(RequestOutcome::BadAddress);
         // readings read (request 1)
-        QTest::newRow("readings: exception") << 1 << "01 84 02" << O(RequestOutcome::Exception);
+        QTest::newRow("readings: exception") << 1 << "01 84 02" << o(RequestOutcome::Exception);
         QTest::newRow("readings: 12 bytes")
-            << 1 << "01 04 08 00 01 00 00 00 00 00" << O(RequestOutcome::WrongLength);
+            << 1 << "01 04 08 00 01 00 00 00 00 00" << o(RequestOutcome::WrongLength);
         QTest::newRow("readings: 14 bytes")
-            << 1 << "01 04 08 00 01 00 00 00 00 00 00 00" << O(RequestOutcome::WrongLength);
+            << 1 << "01 04 08 00 01 00 00 00 00 00 00 00" << o(RequestOutcome::WrongLength);
         QTest::newRow("readings: other slave")
-            << 1 << "03 04 08 00 01 00 00 00 00 00 00" << O(RequestOutcome::WrongSlave);
+            << 1 << "03 04 08 00 01 00 00 00 00 00 00" << o(RequestOutcome::WrongSlave);
         QTest::newRow("readings: other function")
-            << 1 << "01 03 08 00 01 00 00 00 00 00 00" << O(RequestOutcome::WrongFunction);
+            << 1 << "01 03 08 00 01 00 00 00 00 00 00" << o(RequestOutcome::WrongFunction);
         // identification (request 2)
-        QTest::newRow("identity: exception") << 2 << "01 91 01" << O(RequestOutcome::Exception);
+        QTest::newRow("identity: exception") << 2 << "01 91 01" << o(RequestOutcome::Exception);
         QTest::newRow("identity: 7 bytes")
-            << 2 << "01 11 04 10 FE" << O(RequestOutcome::WrongLength);
+            << 2 << "01 11 04 10 FE" << o(RequestOutcome::WrongLength);
         QTest::newRow("identity: other slave")
-            << 2 << "09 11 06 10 FE FF 00 00 00 00 7B" << O(RequestOutcome::WrongSlave);
+            << 2 << "09 11 06 10 FE FF 00 00 00 00 7B" << o(RequestOutcome::WrongSlave);
         // totalizer state (request 3)
-        QTest::newRow("totalizer: 4 bytes") << 3 << "01 43" << O(RequestOutcome::WrongLength);
-        QTest::newRow("totalizer: exception") << 3 << "01 C3 01" << O(RequestOutcome::Exception);
+        QTest::newRow("totalizer: 4 bytes") << 3 << "01 43" << o(RequestOutcome::WrongLength);
+        QTest::newRow("totalizer: exception") << 3 << "01 C3 01" << o(RequestOutcome::Exception);
         // replies to the writes and commands (4 setpoint, 5 block, 6 run, 7 totalizer pause)
-        QTest::newRow("setpoint: exception") << 4 << "01 90 02" << O(RequestOutcome::Exception);
+        QTest::newRow("setpoint: exception") << 4 << "01 90 02" << o(RequestOutcome::Exception);
         QTest::newRow("setpoint: other slave")
-            << 4 << "02 10 00 00 00 01" << O(RequestOutcome::WrongSlave);
-        QTest::newRow("block: exception") << 5 << "01 90 03" << O(RequestOutcome::Exception);
-        QTest::newRow("run: exception") << 6 << "01 C2 01" << O(RequestOutcome::Exception);
-        QTest::newRow("run: other function") << 6 << "01 43 01" << O(RequestOutcome::WrongFunction);
+            << 4 << "02 10 00 00 00 01" << o(RequestOutcome::WrongSlave);
+        QTest::newRow("block: exception") << 5 << "01 90 03" << o(RequestOutcome::Exception);
+        QTest::newRow("run: exception") << 6 << "01 C2 01" << o(RequestOutcome::Exception);
+        QTest::newRow("run: other function") << 6 << "01 43 01" << o(RequestOutcome::WrongFunction);
         QTest::newRow("totalizer pause: other slave")
-            << 7 << "05 43 01" << O(RequestOutcome::WrongSlave);
+            << 7 << "05 43 01" << o(RequestOutcome::WrongSlave);
     }
     void failedTransactionChangesNothing() {
         QFETCH(int, request);
@@ -345,7 +345,7 @@ private slots:
         } else {
             bytes = withCrc(hexBytes(qPrintable(reply)));
         }
-        backend->queueReply(bytes);
+        m_backend->queueReply(bytes);
 
         ControllerConfig config = sentinelConfig();
         ControllerReadings readings{111, 2.5f, 333};
@@ -354,34 +354,34 @@ private slots:
         RequestOutcome result = RequestOutcome::Done;
         switch (request) {
         case 0:
-            result = readConfiguration(*link, 1, config);
+            result = readConfiguration(*m_link, 1, config);
             break;
         case 1:
-            result = readReadings(*link, 1, readings);
+            result = readReadings(*m_link, 1, readings);
             break;
         case 2:
-            result = readIdentity(*link, 1, identity);
+            result = readIdentity(*m_link, 1, identity);
             break;
         case 3:
-            result = readTotalizerState(*link, 1, paused);
+            result = readTotalizerState(*m_link, 1, paused);
             break;
         case 4:
-            result = writeSetpoint(*link, 1, 10);
+            result = writeSetpoint(*m_link, 1, 10);
             break;
         case 5:
-            result = writeConfiguration(*link, 1, config);
+            result = writeConfiguration(*m_link, 1, config);
             break;
         case 6:
-            result = sendRunStop(*link, 1, true);
+            result = sendRunStop(*m_link, 1, true);
             break;
         case 7:
-            result = sendTotalizerCommand(*link, 1, TotalizerCommand::Pause);
+            result = sendTotalizerCommand(*m_link, 1, TotalizerCommand::Pause);
             break;
         }
         QCOMPARE(int(result), outcome);
         // An exception's reason is the code the controller sent.
         if (result == RequestOutcome::Exception)
-            QCOMPARE(exceptionCode(*link), bytes[2]);
+            QCOMPARE(exceptionCode(*m_link), bytes[2]);
         QCOMPARE(config, sentinelConfig());
         QCOMPARE(readings, (ControllerReadings{111, 2.5f, 333}));
         QCOMPARE(identity, (DeviceIdentity{16, 254, true, 4321}));
@@ -406,49 +406,49 @@ private slots:
         QFETCH(int, check);
         ControllerReadings readings{111, 2.5f, 333};
         if (!earlier.isEmpty()) {
-            backend->queueReply(earlier.startsWith("raw:")
-                                    ? hexBytes(qPrintable(earlier.mid(4)))
-                                    : withCrc(hexBytes(qPrintable(earlier))));
+            m_backend->queueReply(earlier.startsWith("raw:")
+                                      ? hexBytes(qPrintable(earlier.mid(4)))
+                                      : withCrc(hexBytes(qPrintable(earlier))));
             ControllerReadings ignored;
-            readReadings(*link, 1, ignored);
+            readReadings(*m_link, 1, ignored);
         }
-        QCOMPARE(readReadings(*link, 1, readings), RequestOutcome::NoReply);
+        QCOMPARE(readReadings(*m_link, 1, readings), RequestOutcome::NoReply);
         QCOMPARE(requestOutcomeText(RequestOutcome::NoReply), QString("no reply"));
         QCOMPARE(readings, (ControllerReadings{111, 2.5f, 333}));
         // The link's own result stays what the receive buffer gives.
-        QCOMPARE(int(link->checkReply()), check);
+        QCOMPARE(int(m_link->checkReply()), check);
     }
 
     void closedPortSendsNothing() {
-        link->close();
+        m_link->close();
         ControllerConfig c = sentinelConfig();
         ControllerReadings r;
         DeviceIdentity id;
         bool paused = false;
-        QCOMPARE(readConfiguration(*link, 1, c), RequestOutcome::NotConnected);
-        QCOMPARE(writeConfiguration(*link, 1, c), RequestOutcome::NotConnected);
-        QCOMPARE(writeSetpoint(*link, 1, 1), RequestOutcome::NotConnected);
-        QCOMPARE(readReadings(*link, 1, r), RequestOutcome::NotConnected);
-        QCOMPARE(readIdentity(*link, 1, id), RequestOutcome::NotConnected);
-        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::NotConnected);
-        QCOMPARE(readTotalizerState(*link, 1, paused), RequestOutcome::NotConnected);
-        QCOMPARE(sendTotalizerCommand(*link, 1, TotalizerCommand::Run),
+        QCOMPARE(readConfiguration(*m_link, 1, c), RequestOutcome::NotConnected);
+        QCOMPARE(writeConfiguration(*m_link, 1, c), RequestOutcome::NotConnected);
+        QCOMPARE(writeSetpoint(*m_link, 1, 1), RequestOutcome::NotConnected);
+        QCOMPARE(readReadings(*m_link, 1, r), RequestOutcome::NotConnected);
+        QCOMPARE(readIdentity(*m_link, 1, id), RequestOutcome::NotConnected);
+        QCOMPARE(sendRunStop(*m_link, 1, true), RequestOutcome::NotConnected);
+        QCOMPARE(readTotalizerState(*m_link, 1, paused), RequestOutcome::NotConnected);
+        QCOMPARE(sendTotalizerCommand(*m_link, 1, TotalizerCommand::Run),
                  RequestOutcome::NotConnected);
-        QVERIFY(!sendPortConnectRequest(*link));
-        QCOMPARE(identifyController(*link, 1).outcome, IdentifyResult::NotConnected);
-        QCOMPARE(identifyController(*link, 1).failure, RequestOutcome::NotConnected);
-        QVERIFY(backend->written.empty());
+        QVERIFY(!sendPortConnectRequest(*m_link));
+        QCOMPARE(identifyController(*m_link, 1).outcome, IdentifyResult::NotConnected);
+        QCOMPARE(identifyController(*m_link, 1).failure, RequestOutcome::NotConnected);
+        QVERIFY(m_backend->written.empty());
         QCOMPARE(c, sentinelConfig());
     }
 
     void shortWriteIsASendFailure() {
-        backend->shortWrite = 3;
-        backend->queueReply(withCrc(hexBytes("01 42 01")));
-        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::SendFailed);
-        const IdentifyResult r = identifyController(*link, 1);
+        m_backend->shortWrite = 3;
+        m_backend->queueReply(withCrc(hexBytes("01 42 01")));
+        QCOMPARE(sendRunStop(*m_link, 1, true), RequestOutcome::SendFailed);
+        const IdentifyResult r = identifyController(*m_link, 1);
         QCOMPARE(r.outcome, IdentifyResult::NotConnected);
         QCOMPARE(r.failure, RequestOutcome::SendFailed);
-        QVERIFY(!sendPortConnectRequest(*link));
+        QVERIFY(!sendPortConnectRequest(*m_link));
     }
 
     void identifyOutcomes_data() {
@@ -457,29 +457,29 @@ private slots:
         QTest::addColumn<int>("checkCode");
         QTest::addColumn<int>("serial");
         QTest::addColumn<int>("failure");
-        const auto O = [](RequestOutcome o) { return int(o); };
-        const int done = O(RequestOutcome::Done);
+        const auto o = [](RequestOutcome o) { return int(o); };
+        const int done = o(RequestOutcome::Done);
         QTest::newRow("QVT1TRZb") << "05 11 06 10 FE FF 00 00 00 00 7B" << 1 << 0 << 123 << done;
         QTest::newRow("QVT1TRZc2") << "05 11 06 11 FE 00 00 00 00 30 39" << 2 << 0 << 12345 << done;
         QTest::newRow("17 with marker 253")
             << "05 11 06 11 FD 00 00 00 00 00 07" << 255 << 0 << 7 << done;
         QTest::newRow("other code") << "05 11 06 20 FE 00 00 00 00 00 08" << 255 << 0 << 8 << done;
         QTest::newRow("7 bytes") << "05 11 04 10 FE" << -1 << 0 << 0
-                                 << O(RequestOutcome::WrongLength);
+                                 << o(RequestOutcome::WrongLength);
         QTest::newRow("8 bytes") << "05 11 06 10 FE FF" << 1 << 0 << 0 << done;
-        QTest::newRow("exception") << "05 91 01" << -1 << 0 << 0 << O(RequestOutcome::Exception);
+        QTest::newRow("exception") << "05 91 01" << -1 << 0 << 0 << o(RequestOutcome::Exception);
         QTest::newRow("silence before any reply")
-            << "raw:" << -3 << 1 << 0 << O(RequestOutcome::NoReply);
+            << "raw:" << -3 << 1 << 0 << o(RequestOutcome::NoReply);
         QTest::newRow("bad CRC") << "raw:05 11 06 10 FE FF 00 00" << -3 << 3 << 0
-                                 << O(RequestOutcome::BadFrame);
+                                 << o(RequestOutcome::BadFrame);
         QTest::newRow("standard CRC order") << "std:05 11 06 10 FE FF 00 00 00 00 7B" << -3 << 3
-                                            << 0 << O(RequestOutcome::BadFrame);
+                                            << 0 << o(RequestOutcome::BadFrame);
         QTest::newRow("address 0")
-            << "00 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << O(RequestOutcome::BadAddress);
+            << "00 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << o(RequestOutcome::BadAddress);
         QTest::newRow("other slave")
-            << "06 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << O(RequestOutcome::WrongSlave);
+            << "06 11 06 10 FE FF 00 00 00 00 7B" << -3 << 1 << 0 << o(RequestOutcome::WrongSlave);
         QTest::newRow("other function") << "05 03 06 10 FE FF 00 00 00 00 7B" << -3 << 3 << 0
-                                        << O(RequestOutcome::WrongFunction);
+                                        << o(RequestOutcome::WrongFunction);
     }
     void identifyOutcomes() {
         QFETCH(QString, reply);
@@ -494,19 +494,19 @@ private slots:
             bytes = withStandardCrc(hexBytes(qPrintable(reply.mid(4))));
         else
             bytes = withCrc(hexBytes(qPrintable(reply)));
-        backend->queueReply(bytes);
-        const IdentifyResult r = identifyController(*link, 5);
+        m_backend->queueReply(bytes);
+        const IdentifyResult r = identifyController(*m_link, 5);
         QCOMPARE(int(r.outcome), outcome);
         QCOMPARE(int(r.checkCode), checkCode);
-        QCOMPARE(int(r.SerialNumber), serial);
+        QCOMPARE(int(r.serialNumber), serial);
         QCOMPARE(int(r.failure), failure);
     }
 
     // The link's code follows its receive buffer; the failure is no reply.
     void identifySilenceAfterAnEarlierReplyIsABadFrame() {
-        backend->queueReply(withCrc(hexBytes("05 11 06 10 FE FF 00 00 00 00 7B")));
-        QCOMPARE(identifyController(*link, 5).outcome, IdentifyResult::ModelQVT1TRZb);
-        const IdentifyResult r = identifyController(*link, 5);
+        m_backend->queueReply(withCrc(hexBytes("05 11 06 10 FE FF 00 00 00 00 7B")));
+        QCOMPARE(identifyController(*m_link, 5).outcome, IdentifyResult::ModelQVT1TRZb);
+        const IdentifyResult r = identifyController(*m_link, 5);
         QCOMPARE(r.outcome, IdentifyResult::CheckFailed);
         QCOMPARE(r.checkCode, ReplyCheck::BadFrame);
         QCOMPARE(r.failure, RequestOutcome::NoReply);

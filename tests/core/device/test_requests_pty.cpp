@@ -59,59 +59,59 @@ struct FakeController {
 class TestRequestsPty : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FakeController> controller;
-    std::unique_ptr<PtyResponder> peer;
-    std::unique_ptr<ModbusLink> link;
+    std::unique_ptr<FakeController> m_controller;
+    std::unique_ptr<PtyResponder> m_peer;
+    std::unique_ptr<ModbusLink> m_link;
 
     Bytes lastRequest() const {
-        const auto all = peer->requests();
+        const auto all = m_peer->requests();
         return all.empty() ? Bytes() : all.back();
     }
 
 private slots:
     void init() {
-        controller = std::make_unique<FakeController>();
-        peer = std::make_unique<PtyResponder>(
-            [c = controller.get()](const Bytes& request) { return c->answer(request); });
-        QVERIFY(peer->isValid());
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        link->setPortName(peer->portPath());
-        link->open();
-        QVERIFY(link->connected());
+        m_controller = std::make_unique<FakeController>();
+        m_peer = std::make_unique<PtyResponder>(
+            [c = m_controller.get()](const Bytes& request) { return c->answer(request); });
+        QVERIFY(m_peer->isValid());
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        m_link->setPortName(m_peer->portPath());
+        m_link->open();
+        QVERIFY(m_link->connected());
     }
 
     void cleanup() {
-        link.reset();
-        peer.reset();
-        controller.reset();
+        m_link.reset();
+        m_peer.reset();
+        m_controller.reset();
     }
 
     void configurationReadAndWriteBack() {
         {
-            std::lock_guard lock(controller->mutex);
-            controller->wire[1] = 0x64; // setpoint 100
-            controller->wire[4] = 'H';  // gas "He"
-            controller->wire[5] = 'e';
+            std::lock_guard lock(m_controller->mutex);
+            m_controller->wire[1] = 0x64; // setpoint 100
+            m_controller->wire[4] = 'H';  // gas "He"
+            m_controller->wire[5] = 'e';
             const Bytes factor = hexBytes("3F 59 99 9A"); // 0.85
-            std::copy(factor.begin(), factor.end(), controller->wire.begin() + 20);
-            controller->wire[48] = 0x03; // step 0 level 1000
-            controller->wire[49] = 0xE8;
+            std::copy(factor.begin(), factor.end(), m_controller->wire.begin() + 20);
+            m_controller->wire[48] = 0x03; // step 0 level 1000
+            m_controller->wire[49] = 0xE8;
             for (size_t i = 166; i < 180; ++i)
-                controller->wire[i] = 0xEE;
+                m_controller->wire[i] = 0xEE;
         }
         ControllerConfig c;
-        QCOMPARE(readConfiguration(*link, Address, c), RequestOutcome::Done);
+        QCOMPARE(readConfiguration(*m_link, Address, c), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 03 00 00 00 5A"))));
-        QCOMPARE(c.Setpoint(), int16_t(100));
-        QCOMPARE(c.GasName(), QString("He"));
-        QCOMPARE(c.ConversionFactor(), 0.85f);
-        QCOMPARE(c.Step(0).Level, uint16_t(1000));
+        QCOMPARE(c.setpoint(), int16_t(100));
+        QCOMPARE(c.gasName(), QString("He"));
+        QCOMPARE(c.conversionFactor(), 0.85f);
+        QCOMPARE(c.step(0).level, uint16_t(1000));
         QCOMPARE(c.byteAt(179), uint8_t(0xEE));
 
         c.setSetpoint(600);
         c.setConversionFactor(1.0f);
-        QCOMPARE(writeConfiguration(*link, Address, c), RequestOutcome::Done);
+        QCOMPARE(writeConfiguration(*m_link, Address, c), RequestOutcome::Done);
         const Bytes sent = lastRequest();
         QCOMPARE(sent.size(), size_t(175));
         QCOMPARE(hexText(Bytes(sent.begin(), sent.begin() + 9)),
@@ -122,64 +122,64 @@ private slots:
     }
 
     void setpointWrite() {
-        QCOMPARE(writeSetpoint(*link, Address, 1000), RequestOutcome::Done);
+        QCOMPARE(writeSetpoint(*m_link, Address, 1000), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 10 00 00 00 01 02 03 E8"))));
-        std::lock_guard lock(controller->mutex);
-        QCOMPARE(controller->wire[0], uint8_t(0x03));
-        QCOMPARE(controller->wire[1], uint8_t(0xE8));
+        std::lock_guard lock(m_controller->mutex);
+        QCOMPARE(m_controller->wire[0], uint8_t(0x03));
+        QCOMPARE(m_controller->wire[1], uint8_t(0xE8));
     }
 
     void readingsRead() {
         ControllerReadings r;
-        QCOMPARE(readReadings(*link, Address, r), RequestOutcome::Done);
+        QCOMPARE(readReadings(*m_link, Address, r), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 04 00 00 00 04"))));
-        QCOMPARE(r.MeasuredValue, int16_t(5000));
-        QCOMPARE(r.Totalizer, 1234.56f);
-        QCOMPARE(r.ExternalInput, int16_t(-200));
+        QCOMPARE(r.measuredValue, int16_t(5000));
+        QCOMPARE(r.totalizer, 1234.56f);
+        QCOMPARE(r.externalInput, int16_t(-200));
     }
 
     void identification() {
         DeviceIdentity id;
-        QCOMPARE(readIdentity(*link, Address, id), RequestOutcome::Done);
+        QCOMPARE(readIdentity(*m_link, Address, id), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 11"))));
         QCOMPARE(id.model(), ControllerModel::QVT1TRZc2);
-        QVERIFY(id.Running);
-        QCOMPARE(id.SerialNumber, uint16_t(1234));
+        QVERIFY(id.running);
+        QCOMPARE(id.serialNumber, uint16_t(1234));
 
-        const IdentifyResult r = identifyController(*link, Address);
+        const IdentifyResult r = identifyController(*m_link, Address);
         QCOMPARE(r.outcome, IdentifyResult::ModelQVT1TRZc2);
-        QCOMPARE(r.SerialNumber, uint16_t(1234));
+        QCOMPARE(r.serialNumber, uint16_t(1234));
     }
 
     void runStopAndTotalizer() {
-        QCOMPARE(sendRunStop(*link, Address, true), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*m_link, Address, true), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 42 01"))));
-        QCOMPARE(sendRunStop(*link, Address, false), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*m_link, Address, false), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 42 00"))));
         bool paused = false;
-        QCOMPARE(readTotalizerState(*link, Address, paused), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, Address, paused), RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 43 00"))));
         QVERIFY(paused);
-        QCOMPARE(sendTotalizerCommand(*link, Address, TotalizerCommand::BackToStart),
+        QCOMPARE(sendTotalizerCommand(*m_link, Address, TotalizerCommand::BackToStart),
                  RequestOutcome::Done);
         QCOMPARE(hexText(lastRequest()), hexText(withCrc(hexBytes("0C 43 03"))));
     }
 
     void portConnectRequestIsSentAndItsReplyNeverRead() {
-        QVERIFY(sendPortConnectRequest(*link));
-        QVERIFY(peer->waitForRequests(1, 2s));
+        QVERIFY(sendPortConnectRequest(*m_link));
+        QVERIFY(m_peer->waitForRequests(1, 2s));
         QCOMPARE(hexText(lastRequest()), QString("01 04 00 00 00 01 CA 31"));
     }
 
     void exceptionRepliesChangeNothing() {
-        controller->answerWithException = true;
+        m_controller->answerWithException = true;
         ControllerConfig c = ControllerConfig::defaultBlock();
         ControllerReadings r{1, 2, 3};
         DeviceIdentity id{16, 254, false, 9};
-        QCOMPARE(readConfiguration(*link, Address, c), RequestOutcome::Exception);
-        QCOMPARE(readReadings(*link, Address, r), RequestOutcome::Exception);
-        QCOMPARE(readIdentity(*link, Address, id), RequestOutcome::Exception);
-        QCOMPARE(identifyController(*link, Address).outcome, IdentifyResult::ShortReply);
+        QCOMPARE(readConfiguration(*m_link, Address, c), RequestOutcome::Exception);
+        QCOMPARE(readReadings(*m_link, Address, r), RequestOutcome::Exception);
+        QCOMPARE(readIdentity(*m_link, Address, id), RequestOutcome::Exception);
+        QCOMPARE(identifyController(*m_link, Address).outcome, IdentifyResult::ShortReply);
         QCOMPARE(c, ControllerConfig::defaultBlock());
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
         QCOMPARE(id, (DeviceIdentity{16, 254, false, 9}));
@@ -187,7 +187,7 @@ private slots:
 
     void silentControllerFails() {
         ControllerReadings r{1, 2, 3};
-        QCOMPARE(readReadings(*link, 99, r), RequestOutcome::NoReply);
+        QCOMPARE(readReadings(*m_link, 99, r), RequestOutcome::NoReply);
         QCOMPARE(r, (ControllerReadings{1, 2, 3}));
     }
 };

@@ -28,9 +28,9 @@ const QByteArray DateLines = "Start Date=05.03.24\r\n"
 
 DumpSettings allChecked() {
     DumpSettings s;
-    s.FileName = QStringLiteral("dump.txt");
-    s.StartAt = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
-    s.FinishAt = QDateTime(QDate(2024, 3, 5), QTime(17, 30, 0));
+    s.fileName = QStringLiteral("dump.txt");
+    s.startAt = QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0));
+    s.finishAt = QDateTime(QDate(2024, 3, 5), QTime(17, 30, 0));
     return s;
 }
 
@@ -38,23 +38,23 @@ DumpSettings allChecked() {
 // "1 NL/min", both N2, with known block and readings.
 QList<DumpedController> twoWindows() {
     DumpedController first;
-    first.ModbusAddress = 1;
-    first.Values.Config = ControllerConfig::defaultBlock();
-    first.Values.Config.setSetpoint(500);
-    first.Values.ConfigValid = true;
-    first.Values.Readings.MeasuredValue = 4870;
-    first.Values.Readings.Totalizer = 1234.56f;
-    first.Values.ReadingsValid = true;
+    first.modbusAddress = 1;
+    first.values.config = ControllerConfig::defaultBlock();
+    first.values.config.setSetpoint(500);
+    first.values.configValid = true;
+    first.values.readings.measuredValue = 4870;
+    first.values.readings.totalizer = 1234.56f;
+    first.values.readingsValid = true;
 
     DumpedController second;
-    second.ModbusAddress = 2;
-    second.Values.Config = ControllerConfig::defaultBlock();
-    second.Values.Config.setRangeIndex(6);
-    second.Values.Config.setSetpoint(250);
-    second.Values.ConfigValid = true;
-    second.Values.Readings.MeasuredValue = 2512;
-    second.Values.Readings.Totalizer = 12.5f;
-    second.Values.ReadingsValid = true;
+    second.modbusAddress = 2;
+    second.values.config = ControllerConfig::defaultBlock();
+    second.values.config.setRangeIndex(6);
+    second.values.config.setSetpoint(250);
+    second.values.configValid = true;
+    second.values.readings.measuredValue = 2512;
+    second.values.readings.totalizer = 12.5f;
+    second.values.readingsValid = true;
     return {first, second};
 }
 
@@ -67,10 +67,10 @@ struct Columns {
 
 DumpSettings withColumns(const Columns& c, int mode) {
     DumpSettings s = allChecked();
-    s.BodyTime = c.time;
-    s.BodySet = c.set;
-    s.BodyTotalizer = c.totalizer;
-    s.BodyUnits = mode;
+    s.bodyTime = c.time;
+    s.bodySet = c.set;
+    s.bodyTotalizer = c.totalizer;
+    s.bodyUnits = mode;
     return s;
 }
 } // namespace
@@ -80,7 +80,7 @@ Q_DECLARE_METATYPE(Columns)
 class TestDumpWriter : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void cleanup() { selectStandardFlowUnits(false); }
@@ -88,7 +88,7 @@ private slots:
     // Two windows, every box checked, mode 0, normal flow units: the header
     // written on confirming and two lines one interval apart.
     void workedExampleByteForByte() {
-        const QString name = dir.filePath("example.txt");
+        const QString name = m_dir.filePath("example.txt");
         const DumpSettings s = allChecked();
         const DumpTextForms forms(German);
         QList<DumpedController> windows = twoWindows();
@@ -97,8 +97,8 @@ private slots:
         QVERIFY(startDumpFile(name, header).written());
         QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 30), windows, forms), header)
                     .written());
-        windows[0].Values.Readings.MeasuredValue = 4912;
-        windows[1].Values.Readings.Totalizer = 12.75f;
+        windows[0].values.readings.measuredValue = 4912;
+        windows[1].values.readings.totalizer = 12.75f;
         QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 15, 31), windows, forms), header)
                     .written());
 
@@ -172,11 +172,11 @@ private slots:
 
     void headerWithoutUnitsEndsAfterTheEmptyLine() {
         DumpSettings s = allChecked();
-        s.HeadUnits = false;
+        s.headUnits = false;
         QCOMPARE(dumpHeader(s, twoWindows(), DumpTextForms(German)), Banner + DateLines);
         // The date and time lines each follow their own box.
-        s.HeadStartDate = false;
-        s.HeadFinishTime = false;
+        s.headStartDate = false;
+        s.headFinishTime = false;
         QCOMPARE(dumpHeader(s, twoWindows(), DumpTextForms(German)),
                  Banner + "Start Time=08:00:00\r\nFinish Date=05.03.24\r\n\r\n");
     }
@@ -238,14 +238,14 @@ private slots:
         QList<DumpedController> windows = twoWindows();
         for (DumpedController& w : windows) {
             if (change == "unknown") {
-                w.Values.ConfigValid = false;
-                w.Values.ReadingsValid = false;
+                w.values.configValid = false;
+                w.values.readingsValid = false;
             } else if (change == "program") {
-                w.Values.Config.setOperationMode(2);
+                w.values.config.setOperationMode(2);
             }
         }
         if (change == "factor")
-            windows[0].Values.Config.setConversionFactor(0.72f);
+            windows[0].values.config.setConversionFactor(0.72f);
         QCOMPARE(
             dumpLine(withColumns(columns, mode), QTime(9, 15, 30), windows, DumpTextForms(German)),
             line);
@@ -280,8 +280,8 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(bool, inside);
         DumpSettings s;
-        s.StartAt = start;
-        s.FinishAt = finish;
+        s.startAt = start;
+        s.finishAt = finish;
         QCOMPARE(insideDumpWindow(s, now), inside);
     }
 
@@ -329,14 +329,14 @@ private slots:
 
     // Confirming again starts the file anew: only the second header is left.
     void startingAgainEmptiesTheFile() {
-        const QString name = dir.filePath("again.txt");
+        const QString name = m_dir.filePath("again.txt");
         const DumpTextForms forms(German);
         DumpSettings s = allChecked();
         const QByteArray header = dumpHeader(s, twoWindows(), forms);
         QVERIFY(startDumpFile(name, header).written());
         QVERIFY(appendToDumpFile(name, dumpLine(s, QTime(9, 0, 0), twoWindows(), forms), header)
                     .written());
-        s.HeadUnits = false;
+        s.headUnits = false;
         QVERIFY(startDumpFile(name, dumpHeader(s, twoWindows(), forms)).written());
         QCOMPARE(readFileBytes(name), Banner + DateLines);
     }
@@ -355,7 +355,7 @@ private slots:
     void appendingStartsAMissingOrEmptyFileWithTheHeader() {
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
-        const QString name = dir.filePath("appended.txt");
+        const QString name = m_dir.filePath("appended.txt");
         QFile::remove(name);
         if (before != "-")
             writeFileBytes(name, before);
@@ -364,7 +364,7 @@ private slots:
     }
 
     void aMissingFolderCannotBeOpened() {
-        const QString name = dir.filePath("no-such-folder/dump.txt");
+        const QString name = m_dir.filePath("no-such-folder/dump.txt");
         const DumpWriteResult started = startDumpFile(name, "header\r\n");
         QCOMPARE(started.outcome, DumpWrite::CannotOpen);
         QCOMPARE(appendToDumpFile(name, "line\r\n", "header\r\n").outcome, DumpWrite::CannotOpen);
@@ -420,7 +420,7 @@ private slots:
     // system's reason, not counted as written, and the file is cut back to
     // what it held, never left with part of a line.
     void aFileThatTakesNoMoreBytesIsAFailedWrite() {
-        const QString name = dir.filePath("limited.txt");
+        const QString name = m_dir.filePath("limited.txt");
         writeFileBytes(name, "HEADER\r\n");
         DumpWriteResult appended;
         DumpWriteResult started;
@@ -429,7 +429,7 @@ private slots:
             if (!limit.active())
                 QSKIP("the file size limit cannot be set here");
             appended = appendToDumpFile(name, "a longer line\r\n", "HEADER\r\n");
-            started = startDumpFile(dir.filePath("new.txt"), "a header of some length\r\n");
+            started = startDumpFile(m_dir.filePath("new.txt"), "a header of some length\r\n");
         }
         QCOMPARE(appended.outcome, DumpWrite::CannotWrite);
         QCOMPARE(readFileBytes(name), QByteArray("HEADER\r\n"));
@@ -437,7 +437,7 @@ private slots:
                  QStringLiteral("Unable to write to ") + name +
                      QStringLiteral("\nIt cannot be written: File too large."));
         QCOMPARE(started.outcome, DumpWrite::CannotWrite);
-        QCOMPARE(readFileBytes(dir.filePath("new.txt")), QByteArray());
+        QCOMPARE(readFileBytes(m_dir.filePath("new.txt")), QByteArray());
     }
 };
 

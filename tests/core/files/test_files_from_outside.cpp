@@ -173,8 +173,8 @@ QStringList stateOf(const QString& folder) {
 QString stepsText(const ControllerConfig& block) {
     QStringList steps;
     for (int i = 0; i < sequenceLength(block); ++i) {
-        const SequenceStep s = block.Step(i);
-        steps << QStringLiteral("%1/%2/%3").arg(s.Kind).arg(s.Time).arg(s.Level);
+        const SequenceStep s = block.step(i);
+        steps << QStringLiteral("%1/%2/%3").arg(s.kind).arg(s.time).arg(s.level);
     }
     return "steps " + steps.join(u' ');
 }
@@ -194,7 +194,7 @@ Seen readGasFile(const QString& programFolder) {
     }
     for (const auto& shown : prompts.shown)
         seen.operatorSees += shown.title + ": " + shown.text;
-    seen.result = QStringLiteral("gases %1").arg(GasCount);
+    seen.result = QStringLiteral("gases %1").arg(gasCount);
     return seen;
 }
 
@@ -248,13 +248,13 @@ Seen useSettings(const QString& path) {
 class TestFilesFromOutside : public QObject {
     Q_OBJECT
 
-    qint64 slowestMs = 0;
-    QByteArray slowestCase;
+    qint64 m_slowestMs = 0;
+    QByteArray m_slowestCase;
 
 private slots:
     void cleanupTestCase() {
-        qInfo("slowest case: %s, %lld ms", slowestCase.constData(),
-              static_cast<long long>(slowestMs));
+        qInfo("slowest case: %s, %lld ms", m_slowestCase.constData(),
+              static_cast<long long>(m_slowestMs));
     }
 
     void eachCase_data() {
@@ -407,9 +407,9 @@ private slots:
                 seen = useSettings(path);
                 break;
             }
-            if (guard.elapsedMs() >= slowestMs) {
-                slowestMs = guard.elapsedMs();
-                slowestCase = QTest::currentDataTag();
+            if (guard.elapsedMs() >= m_slowestMs) {
+                m_slowestMs = guard.elapsedMs();
+                m_slowestCase = QTest::currentDataTag();
             }
             qInfo("%lld ms", static_cast<long long>(guard.elapsedMs()));
         }

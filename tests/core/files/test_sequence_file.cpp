@@ -30,11 +30,11 @@ ControllerConfig patterned() {
 class TestSequenceFile : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void twoStepExampleByteForByte() {
-        const QString name = dir.filePath("example.psf");
+        const QString name = m_dir.filePath("example.psf");
         saveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
         QCOMPARE(readFileBytes(name), QByteArray("[General]\r\n"
                                                  "File Version=1.0.0\r\n"
@@ -50,7 +50,7 @@ private slots:
     }
 
     void roundTrip() {
-        const QString name = dir.filePath("round.psf");
+        const QString name = m_dir.filePath("round.psf");
         QList<SequenceStep> steps;
         for (int i = 0; i < 20; ++i)
             steps << step(uint8_t(i % 2), uint16_t(i * 50), uint16_t(65535 - i));
@@ -58,13 +58,13 @@ private slots:
         ControllerConfig loaded;
         const SequenceLoadReport report = loadSequenceFile(name, loaded);
         QVERIFY(!report.changedAnything());
-        QCOMPARE(int(loaded.StepCount()), 20);
+        QCOMPARE(int(loaded.stepCount()), 20);
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(loaded.Step(i), steps[i]);
+            QCOMPARE(loaded.step(i), steps[i]);
     }
 
     void fewerStepsOverMoreLeavesTheRest() {
-        const QString name = dir.filePath("eight.psf");
+        const QString name = m_dir.filePath("eight.psf");
         QList<SequenceStep> eight;
         for (int i = 0; i < 8; ++i)
             eight << step(1, uint16_t(100 + i), uint16_t(10 + i));
@@ -77,12 +77,12 @@ private slots:
             QCOMPARE(file.readInteger(QString("Step%1").arg(i), "Value", -1), 100 + i);
         ControllerConfig loaded = ControllerConfig::defaultBlock();
         loadSequenceFile(name, loaded);
-        QCOMPARE(int(loaded.StepCount()), 3);
-        QCOMPARE(loaded.Step(2), step(1, 5, 6));
+        QCOMPARE(int(loaded.stepCount()), 3);
+        QCOMPARE(loaded.step(2), step(1, 5, 6));
     }
 
     void foreignSectionSurvivesASave() {
-        const QString name = dir.filePath("notes.psf");
+        const QString name = m_dir.filePath("notes.psf");
         writeFileBytes(name,
                        "[Notes]\r\nAuthor=shift B\r\n; keep me\r\n[General]\r\nStep Count=9\r\n");
         saveSequenceFile(name, withSteps({step(0, 500, 30)}));
@@ -94,13 +94,13 @@ private slots:
     }
 
     void otherLetterCaseIsFound() {
-        const QString name = dir.filePath("case.psf");
+        const QString name = m_dir.filePath("case.psf");
         writeFileBytes(name,
                        "[GENERAL]\nSTEP COUNT=1\n[step0]\nstep kind=1\nSTEP PERIOD=7\nvalue=42\n");
         ControllerConfig loaded;
         loadSequenceFile(name, loaded);
-        QCOMPARE(int(loaded.StepCount()), 1);
-        QCOMPARE(loaded.Step(0), step(1, 42, 7));
+        QCOMPARE(int(loaded.stepCount()), 1);
+        QCOMPARE(loaded.step(0), step(1, 42, 7));
     }
 
     void stepValues_data() {
@@ -166,18 +166,18 @@ private slots:
         }
         ControllerConfig block = withSteps({step(1, 999, 999)});
         const SequenceLoadReport report = readSequence(file, block);
-        QCOMPARE(int(block.Step(0).Kind), expectedKind);
-        QCOMPARE(int(block.Step(0).Time), expectedPeriod);
-        QCOMPARE(int(block.Step(0).Level), expectedValue);
+        QCOMPARE(int(block.step(0).kind), expectedKind);
+        QCOMPARE(int(block.step(0).time), expectedPeriod);
+        QCOMPARE(int(block.step(0).level), expectedValue);
         const QStringList fields = setTo0.split(' ', Qt::SkipEmptyParts);
         const QList<int> none;
         const QList<int> first{0};
-        QCOMPARE(report.KindsSetTo0, fields.contains("kind") ? first : none);
-        QCOMPARE(report.PeriodsSetTo0, fields.contains("period") ? first : none);
-        QCOMPARE(report.ValuesSetTo0, fields.contains("value") ? first : none);
+        QCOMPARE(report.kindsSetTo0, fields.contains("kind") ? first : none);
+        QCOMPARE(report.periodsSetTo0, fields.contains("period") ? first : none);
+        QCOMPARE(report.valuesSetTo0, fields.contains("value") ? first : none);
         QCOMPARE(report.changedAnything(), !fields.isEmpty());
-        QVERIFY(!report.NoStepCount);
-        QCOMPARE(report.StepsDropped, 0);
+        QVERIFY(!report.noStepCount);
+        QCOMPARE(report.stepsDropped, 0);
     }
 
     void stepCount_data() {
@@ -210,15 +210,15 @@ private slots:
         }
         ControllerConfig block = withSteps({step(1, 5, 5)});
         const SequenceLoadReport report = readSequence(file, block);
-        QCOMPARE(int(block.StepCount()), expected);
-        QCOMPARE(report.StepsDropped, dropped);
-        QCOMPARE(report.NoStepCount, noStepCount);
+        QCOMPARE(int(block.stepCount()), expected);
+        QCOMPARE(report.stepsDropped, dropped);
+        QCOMPARE(report.noStepCount, noStepCount);
         QCOMPARE(report.changedAnything(), dropped > 0 || noStepCount);
-        QVERIFY(report.PeriodsSetTo0.isEmpty());
+        QVERIFY(report.periodsSetTo0.isEmpty());
     }
 
     void loadingChangesOnlyTheSequence() {
-        const QString name = dir.filePath("two.psf");
+        const QString name = m_dir.filePath("two.psf");
         saveSequenceFile(name, withSteps({step(0, 250, 60), step(1, 1000, 120)}));
         const ControllerConfig before = patterned();
         ControllerConfig block = before;
@@ -229,16 +229,16 @@ private slots:
             if (!sequenceByte)
                 QVERIFY2(block.byteAt(i) == before.byteAt(i), qPrintable(QString::number(i)));
         }
-        QCOMPARE(block.Step(1).Level, uint16_t(1000));
+        QCOMPARE(block.step(1).level, uint16_t(1000));
     }
 
     void missingFileReadsAsNoSteps() {
         ControllerConfig block = withSteps({step(1, 5, 5), step(1, 6, 6)});
         const SequenceLoadReport report =
-            loadSequenceFile(dir.filePath("does not exist.psf"), block);
-        QVERIFY(report.NoStepCount);
-        QCOMPARE(int(block.StepCount()), 0);
-        QCOMPARE(block.Step(0), step(1, 5, 5)); // records stay, unused
+            loadSequenceFile(m_dir.filePath("does not exist.psf"), block);
+        QVERIFY(report.noStepCount);
+        QCOMPARE(int(block.stepCount()), 0);
+        QCOMPARE(block.step(0), step(1, 5, 5)); // records stay, unused
     }
 
     void countAboveCapacityIsSavedAsTwenty() {

@@ -68,11 +68,11 @@ ControllerConfig patterned() {
 class TestWorkspaceFile : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
+    QTemporaryDir m_dir;
 
 private slots:
     void exampleFileByteForByte() {
-        const QString name = dir.filePath("example.qvt");
+        const QString name = m_dir.filePath("example.qvt");
         saveWorkspaceFile(name, exampleWorkspace());
         QCOMPARE(readFileBytes(name), ExampleWorkspaceFile);
         // And it reads back as it was written.
@@ -100,7 +100,7 @@ private slots:
             c.top = 500 - 17 * i;
             w.controllers << c;
         }
-        const QString name = dir.filePath("three.qvt");
+        const QString name = m_dir.filePath("three.qvt");
         saveWorkspaceFile(name, w);
         const Workspace back = loadWorkspaceFile(name, Current, Limit);
 
@@ -113,14 +113,14 @@ private slots:
             const WorkspaceController& c = back.controllers[i];
             QCOMPARE(c.modbusAddress, addresses[i]);
             QCOMPARE(c.config, storedFields(w.controllers[i].config));
-            QCOMPARE(c.config.ConversionFactor(), 0.72f + float(i));
+            QCOMPARE(c.config.conversionFactor(), 0.72f + float(i));
             QCOMPARE(c.left, w.controllers[i].left);
             QCOMPARE(c.top, w.controllers[i].top);
         }
         // Only the stored fields are non-zero in a loaded block.
         ControllerConfig others = back.controllers[0].config;
-        QCOMPARE(others.StepCount(), uint8_t(0));
-        QCOMPARE(others.TotalizerEnabled(), uint8_t(0));
+        QCOMPARE(others.stepCount(), uint8_t(0));
+        QCOMPARE(others.totalizerEnabled(), uint8_t(0));
         QCOMPARE(others.byteAt(ControllerConfig::UnsentAt), uint8_t(0));
     }
 
@@ -210,8 +210,8 @@ private slots:
                                  "Conversion Factor = 0,5 \r\nOutput Level=-1\r\n"
                                  "MODBUS ADDRESS=300\r\n");
         QCOMPARE(w.controllers.size(), 1);
-        QCOMPARE(w.controllers[0].config.ConversionFactor(), 0.5f);
-        QCOMPARE(w.controllers[0].config.Setpoint(), int16_t(-1));
+        QCOMPARE(w.controllers[0].config.conversionFactor(), 0.5f);
+        QCOMPARE(w.controllers[0].config.setpoint(), int16_t(-1));
         QCOMPARE(w.controllers[0].modbusAddress, uint8_t(44));
     }
 
@@ -323,7 +323,7 @@ private slots:
             c.modbusAddress = uint8_t(10 + i);
             five.controllers << c;
         }
-        const QString name = dir.filePath("five.qvt");
+        const QString name = m_dir.filePath("five.qvt");
         saveWorkspaceFile(name, five);
         IniFile edited(name);
         edited.writeString("Controller0", "Note", "by hand");
@@ -354,7 +354,7 @@ private slots:
     }
 
     void readOnlyFileLoads() {
-        const QString name = dir.filePath("read-only.qvt");
+        const QString name = m_dir.filePath("read-only.qvt");
         writeFileBytes(name, ExampleWorkspaceFile);
         QVERIFY(QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         const Workspace w = loadWorkspaceFile(name, Current, Limit);
@@ -411,7 +411,7 @@ private slots:
     void unreadableFileRaises() {
         QFETCH(QString, relative);
         QFETCH(QString, reason);
-        const QString name = relative.isEmpty() ? dir.path() : dir.filePath(relative);
+        const QString name = relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
         if (relative == QLatin1String("pipe.qvt"))
             QVERIFY(makeNamedPipe(name));
         if (relative == QLatin1String("wide.qvt")) {

@@ -11,20 +11,20 @@
 class TestModbusLink : public QObject {
     Q_OBJECT
 
-    ScriptedBackend* backend = nullptr;
-    std::unique_ptr<ModbusLink> link;
+    ScriptedBackend* m_backend = nullptr;
+    std::unique_ptr<ModbusLink> m_link;
 
 private slots:
-    void init() { link = openScriptedLink(backend); }
+    void init() { m_link = openScriptedLink(m_backend); }
 
     void buffersAreZeroAtCreation() {
         ModbusLink fresh(std::make_unique<ScriptedBackend>());
-        QCOMPARE(fresh.RxLength, 0);
-        QCOMPARE(fresh.TxLength, 0);
+        QCOMPARE(fresh.rxLength, 0);
+        QCOMPARE(fresh.txLength, 0);
         for (int i = 0; i < ModbusLink::BufferSize; ++i) {
-            QCOMPARE(fresh.TxBuffer[i], uint8_t(0));
-            QCOMPARE(fresh.RxBuffer[i], uint8_t(0));
-            QCOMPARE(fresh.ReplyBuffer[i], uint8_t(0));
+            QCOMPARE(fresh.txBuffer[i], uint8_t(0));
+            QCOMPARE(fresh.rxBuffer[i], uint8_t(0));
+            QCOMPARE(fresh.replyBuffer[i], uint8_t(0));
         }
     }
 
@@ -73,32 +73,32 @@ private slots:
         QFETCH(int, function);
         QFETCH(QString, fields);
         QFETCH(QString, expected);
-        link->startFrame(uint8_t(address));
-        link->addByte(uint8_t(function));
+        m_link->startFrame(uint8_t(address));
+        m_link->addByte(uint8_t(function));
         for (const QString& f : fields.split(' ', Qt::SkipEmptyParts)) {
             const int value = f.mid(2).toInt();
             if (f.startsWith("b:"))
-                link->addByte(uint8_t(value));
+                m_link->addByte(uint8_t(value));
             else
-                link->addWord(int16_t(value));
+                m_link->addWord(int16_t(value));
         }
-        link->addCrc();
-        QCOMPARE(hexText(txFrame(*link)), expected);
-        QCOMPARE(link->TxLength, int(hexBytes(expected.toLatin1()).size()));
+        m_link->addCrc();
+        QCOMPARE(hexText(txFrame(*m_link)), expected);
+        QCOMPARE(m_link->txLength, int(hexBytes(expected.toLatin1()).size()));
     }
 
     void startFrameRestartsTheBuffer() {
-        link->startFrame(9);
-        link->addWord(0x1234);
-        link->startFrame(1);
-        QCOMPARE(link->TxLength, 1);
-        QCOMPARE(link->TxBuffer[0], uint8_t(1));
+        m_link->startFrame(9);
+        m_link->addWord(0x1234);
+        m_link->startFrame(1);
+        QCOMPARE(m_link->txLength, 1);
+        QCOMPARE(m_link->txBuffer[0], uint8_t(1));
     }
 
     void addWordNegativeIsTwosComplement() {
-        link->startFrame(1);
-        link->addWord(-2);
-        QCOMPARE(hexText(txFrame(*link)), QString("01 FF FE"));
+        m_link->startFrame(1);
+        m_link->addWord(-2);
+        QCOMPARE(hexText(txFrame(*m_link)), QString("01 FF FE"));
     }
 
     // Each case with both framings: the same code, and only a whole frame
@@ -111,23 +111,23 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, wholeFrame);
         for (const ReplyFraming framing : {ReplyFraming::ByLength, ReplyFraming::BySilence}) {
-            link->setReplyFraming(framing);
-            buildRequest(*link, request);
-            QVERIFY(link->sendFrame());
-            backend->queueReply(hexBytes(reply.toLatin1()));
-            QCOMPARE(int(link->receiveReply()), code);
-            QCOMPARE(link->RxLength, int(hexBytes(reply.toLatin1()).size()));
+            m_link->setReplyFraming(framing);
+            buildRequest(*m_link, request);
+            QVERIFY(m_link->sendFrame());
+            m_backend->queueReply(hexBytes(reply.toLatin1()));
+            QCOMPARE(int(m_link->receiveReply()), code);
+            QCOMPARE(m_link->rxLength, int(hexBytes(reply.toLatin1()).size()));
             const bool endedEarly = framing == ReplyFraming::ByLength && wholeFrame;
-            QCOMPARE(link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
+            QCOMPARE(m_link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
         }
     }
 
     // Nothing arrived: the time-out ended the read, with either framing.
     void silentLineEndsAtTheTimeOut() {
-        buildRequest(*link, "01 04 00 00 00 01");
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress);
-        QCOMPARE(link->lastReadEnd(), ReadEnd::TimeOut);
+        buildRequest(*m_link, "01 04 00 00 00 01");
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadAddress);
+        QCOMPARE(m_link->lastReadEnd(), ReadEnd::TimeOut);
     }
 
     void interFrameSilence_data() {
@@ -149,71 +149,71 @@ private slots:
 
     // Every request waits for the silence of the line speed in use first.
     void sendFrameKeepsTheInterFrameSilence() {
-        link->setBaudIndex(BaudRates::indexFromText("9600"));
-        buildRequest(*link, "01 11");
-        QVERIFY(link->sendFrame());
-        QCOMPARE(backend->silenceWaits, 1);
-        QCOMPARE(backend->lastSilenceUs, 4011);
-        link->setBaudIndex(BaudRates::indexFromText("38400"));
-        QVERIFY(link->sendFrame());
-        QCOMPARE(backend->silenceWaits, 2);
-        QCOMPARE(backend->lastSilenceUs, 1750);
+        m_link->setBaudIndex(BaudRates::indexFromText("9600"));
+        buildRequest(*m_link, "01 11");
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_backend->silenceWaits, 1);
+        QCOMPARE(m_backend->lastSilenceUs, 4011);
+        m_link->setBaudIndex(BaudRates::indexFromText("38400"));
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_backend->silenceWaits, 2);
+        QCOMPARE(m_backend->lastSilenceUs, 1750);
     }
 
     void silenceBeforeAndAfterTheFirstReply() {
         // Nothing ever received: position 0 still holds 0.
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress);
-        backend->queueReply(withCrc(hexBytes("01 04 02 00 01")));
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadAddress);
+        m_backend->queueReply(withCrc(hexBytes("01 04 02 00 01")));
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
         // Silence again: the old address is still there, the length is 0.
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
-        QCOMPARE(link->RxLength, 0);
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadFrame);
+        QCOMPARE(m_link->rxLength, 0);
     }
 
     void replyBufferIsZeroBeyondTheReply() {
-        backend->queueReply(withCrc(hexBytes("01 03 0A 01 02 03 04 05 06 07 08 09 0A")));
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        m_backend->queueReply(withCrc(hexBytes("01 03 0A 01 02 03 04 05 06 07 08 09 0A")));
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
         const Bytes shorter = withCrc(hexBytes("01 04 02 AA BB"));
-        backend->queueReply(shorter);
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
-        QCOMPARE(link->RxLength, int(shorter.size()));
+        m_backend->queueReply(shorter);
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(m_link->rxLength, int(shorter.size()));
         for (size_t i = 0; i < shorter.size(); ++i)
-            QCOMPARE(link->ReplyBuffer[i], shorter[i]);
+            QCOMPARE(m_link->replyBuffer[i], shorter[i]);
         for (int i = int(shorter.size()); i < ModbusLink::BufferSize; ++i)
-            QCOMPARE(link->ReplyBuffer[i], uint8_t(0));
-        // RxBuffer keeps the older, longer reply's tail.
-        QCOMPARE(link->RxBuffer[10], uint8_t(0x08));
+            QCOMPARE(m_link->replyBuffer[i], uint8_t(0));
+        // rxBuffer keeps the older, longer reply's tail.
+        QCOMPARE(m_link->rxBuffer[10], uint8_t(0x08));
     }
 
     void overlongReplyIsCutAt256() {
         Bytes longReply(300, 0x01);
-        backend->queueReply(longReply);
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
-        QCOMPARE(link->RxLength, 256);
+        m_backend->queueReply(longReply);
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadFrame);
+        QCOMPARE(m_link->rxLength, 256);
     }
 
     void sendFrameClearsThenWrites() {
-        link->startFrame(1);
-        link->addByte(17);
-        link->addCrc();
-        QVERIFY(link->sendFrame());
-        QCOMPARE(backend->clearCount, 1);
-        QCOMPARE(backend->written.size(), size_t(1));
-        QCOMPARE(hexText(backend->written[0]), QString("01 11 2C C0"));
+        m_link->startFrame(1);
+        m_link->addByte(17);
+        m_link->addCrc();
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_backend->clearCount, 1);
+        QCOMPARE(m_backend->written.size(), size_t(1));
+        QCOMPARE(hexText(m_backend->written[0]), QString("01 11 2C C0"));
     }
 
     void shortWriteFailsTheSend() {
-        backend->shortWrite = 2;
-        link->startFrame(1);
-        link->addByte(17);
-        link->addCrc();
-        QVERIFY(!link->sendFrame());
+        m_backend->shortWrite = 2;
+        m_link->startFrame(1);
+        m_link->addByte(17);
+        m_link->addCrc();
+        QVERIFY(!m_link->sendFrame());
     }
 
     void portOperationsOnAClosedPortRaise() {
-        link->close();
+        m_link->close();
         try {
-            link->sendFrame();
+            m_link->sendFrame();
             QFAIL("no EComPort");
         } catch (const PortError& e) {
             QCOMPARE(e.code(), int(PortError::ClearFailed));

@@ -49,59 +49,59 @@ void buildReadRequest(ModbusLink& link) {
 class TestSerialPty : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PtyResponder> peer;
-    std::unique_ptr<ModbusLink> link;
+    std::unique_ptr<PtyResponder> m_peer;
+    std::unique_ptr<ModbusLink> m_link;
 
 private slots:
     void init() {
-        peer = std::make_unique<PtyResponder>();
-        QVERIFY(peer->isValid());
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        link->setPortName(peer->portPath());
-        link->open();
-        QVERIFY(link->connected());
+        m_peer = std::make_unique<PtyResponder>();
+        QVERIFY(m_peer->isValid());
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        m_link->setPortName(m_peer->portPath());
+        m_link->open();
+        QVERIFY(m_link->connected());
     }
 
     void cleanup() {
-        link.reset();
-        peer.reset();
+        m_link.reset();
+        m_peer.reset();
     }
 
     void requestReachesTheLineByteExact() {
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
-        QVERIFY(peer->waitForRequests(1, 2s));
-        QCOMPARE(hexText(peer->requests()[0]), hexText(Request));
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
+        QVERIFY(m_peer->waitForRequests(1, 2s));
+        QCOMPARE(hexText(m_peer->requests()[0]), hexText(Request));
     }
 
     void answerAfter30msIsRead() {
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 30}; });
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
-        QCOMPARE(
-            hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + link->RxLength)),
-            hexText(reply));
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 30}; });
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(hexText(Bytes(m_link->replyBuffer.begin(),
+                               m_link->replyBuffer.begin() + m_link->rxLength)),
+                 hexText(reply));
     }
 
     void gapEndsTheReplyAndTheRestIsDiscarded() {
         const Bytes reply = withCrc(hexBytes("01 04 02 12 34"));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 0, 3, 60}; });
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadFrame);
-        QCOMPARE(link->RxLength, 3);
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{reply, 0, 3, 60}; });
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadFrame);
+        QCOMPARE(m_link->rxLength, 3);
         // Let the second part arrive; the next transaction's clear drops it.
         std::this_thread::sleep_for(150ms);
         const Bytes second = withCrc(hexBytes("01 04 02 56 78"));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{second, 5}; });
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
-        QCOMPARE(link->RxLength, int(second.size()));
-        QCOMPARE(link->ReplyBuffer[3], uint8_t(0x56));
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{second, 5}; });
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(m_link->rxLength, int(second.size()));
+        QCOMPARE(m_link->replyBuffer[3], uint8_t(0x56));
     }
 
     void silentLineEndsAtTheTotalTimeout_data() {
@@ -112,16 +112,16 @@ private slots:
 
     void silentLineEndsAtTheTotalTimeout() {
         QFETCH(int, timeoutMs);
-        link->setReadTotalTimeoutConstant(timeoutMs);
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
+        m_link->setReadTotalTimeoutConstant(timeoutMs);
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(link->receiveReply(), ReplyCheck::BadAddress); // nothing ever received
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::BadAddress); // nothing ever received
         const qint64 elapsed = timer.elapsed();
         QVERIFY2(elapsed >= timeoutMs - 5, qPrintable(QString::number(elapsed)));
         QVERIFY2(elapsed < timeoutMs + 400, qPrintable(QString::number(elapsed)));
-        QCOMPARE(link->RxLength, 0);
+        QCOMPARE(m_link->rxLength, 0);
     }
 
     // Every reply-check case over the line, with both framings: the same
@@ -135,15 +135,15 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, wholeFrame);
         const Bytes bytes = hexBytes(qPrintable(reply));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{bytes}; });
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{bytes}; });
         for (const ReplyFraming framing : {ReplyFraming::ByLength, ReplyFraming::BySilence}) {
-            link->setReplyFraming(framing);
-            buildRequest(*link, request);
-            QVERIFY(link->sendFrame());
-            QCOMPARE(int(link->receiveReply()), code);
-            QCOMPARE(link->RxLength, int(bytes.size()));
+            m_link->setReplyFraming(framing);
+            buildRequest(*m_link, request);
+            QVERIFY(m_link->sendFrame());
+            QCOMPARE(int(m_link->receiveReply()), code);
+            QCOMPARE(m_link->rxLength, int(bytes.size()));
             const bool endedEarly = framing == ReplyFraming::ByLength && wholeFrame;
-            QCOMPARE(link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
+            QCOMPARE(m_link->lastReadEnd(), endedEarly ? ReadEnd::WholeFrame : ReadEnd::Silence);
         }
     }
 
@@ -190,29 +190,29 @@ private slots:
         QFETCH(ReadEnd, end);
         QVERIFY(!ModbusLink::crcMatches(LongReadings.data(), 13));
         const Bytes bytes = hexBytes(qPrintable(reply));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{bytes, 0, splitAt, gapMs}; });
-        link->setReplyFraming(framing);
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{bytes, 0, splitAt, gapMs}; });
+        m_link->setReplyFraming(framing);
         // A gap shorter than the silence needs the peer's thread to wake in
         // time, and a loaded machine may stretch it past the silence: a read
         // that ended at the gap with the first part alone is tried again
         // (its late part arrives meanwhile and the next request clears it).
         // A link that cuts every such reply fails all the tries.
         for (int attempt = 1;; ++attempt) {
-            buildRequest(*link, ReadingsRequest);
-            QVERIFY(link->sendFrame());
-            link->receiveReply();
-            const bool cutAtTheGap =
-                gapMs > 0 && link->RxLength == splitAt && link->lastReadEnd() == ReadEnd::Silence;
+            buildRequest(*m_link, ReadingsRequest);
+            QVERIFY(m_link->sendFrame());
+            m_link->receiveReply();
+            const bool cutAtTheGap = gapMs > 0 && m_link->rxLength == splitAt &&
+                                     m_link->lastReadEnd() == ReadEnd::Silence;
             if (!cutAtTheGap)
                 break;
             if (attempt == 10)
                 QFAIL("every try ended at the gap");
             std::this_thread::sleep_for(100ms);
         }
-        QCOMPARE(link->checkReply(), code);
-        QCOMPARE(link->RxLength, length);
-        QCOMPARE(link->lastReadEnd(), end);
-        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + length)),
+        QCOMPARE(m_link->checkReply(), code);
+        QCOMPARE(m_link->rxLength, length);
+        QCOMPARE(m_link->lastReadEnd(), end);
+        QCOMPARE(hexText(Bytes(m_link->replyBuffer.begin(), m_link->replyBuffer.begin() + length)),
                  hexText(Bytes(bytes.begin(), bytes.begin() + length)));
     }
 
@@ -226,27 +226,27 @@ private slots:
 
     void strayBytesAfterAReplyAreCleared() {
         QFETCH(ReplyFraming, framing);
-        link->setReplyFraming(framing);
+        m_link->setReplyFraming(framing);
         const Bytes withStray = Readings + hexBytes("55 AA 55");
-        peer->setScript([&](const Bytes&) { return PtyAnswer{withStray, 0, 13, 60}; });
-        buildRequest(*link, ReadingsRequest);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
-        QCOMPARE(link->RxLength, 13);
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{withStray, 0, 13, 60}; });
+        buildRequest(*m_link, ReadingsRequest);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(m_link->rxLength, 13);
         std::this_thread::sleep_for(150ms); // the stray bytes arrive
         const Bytes second = withCrc(hexBytes("01 04 08 00 01 00 02 00 03 00 04"));
-        peer->setScript([&](const Bytes&) { return PtyAnswer{second}; });
-        buildRequest(*link, ReadingsRequest);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
-        QCOMPARE(hexText(Bytes(link->ReplyBuffer.begin(), link->ReplyBuffer.begin() + 13)),
+        m_peer->setScript([&](const Bytes&) { return PtyAnswer{second}; });
+        buildRequest(*m_link, ReadingsRequest);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
+        QCOMPARE(hexText(Bytes(m_link->replyBuffer.begin(), m_link->replyBuffer.begin() + 13)),
                  hexText(second));
     }
 
     void baudChangeWhileOpenKeepsTheLine() {
         for (const char* text : {"Custom", "9600", "38400", "115200"}) {
-            link->setBaudIndex(BaudRates::indexFromText(text));
-            QVERIFY(link->connected());
+            m_link->setBaudIndex(BaudRates::indexFromText(text));
+            QVERIFY(m_link->connected());
         }
     }
 
@@ -270,7 +270,7 @@ private slots:
             QVERIFY(file.open());
             port = file.fileName();
         } else if (port == "busy") {
-            port = peer->portPath();
+            port = m_peer->portPath();
         }
         const QString reason = QString::fromStdString(std::generic_category().message(systemError));
         ModbusLink other;
@@ -290,17 +290,17 @@ private slots:
     }
 
     void vanishedDeviceClosesThePort() {
-        peer->hangUp();
+        m_peer->hangUp();
         bool raised = false;
         try {
-            buildReadRequest(*link);
-            if (link->sendFrame())
-                link->receiveReply();
+            buildReadRequest(*m_link);
+            if (m_link->sendFrame())
+                m_link->receiveReply();
         } catch (const PortError&) {
             raised = true;
         }
         QVERIFY(raised);
-        QVERIFY(!link->connected());
+        QVERIFY(!m_link->connected());
         // Later senders test the port first and find it closed: no further error.
     }
 
@@ -319,30 +319,30 @@ private slots:
         QFETCH(bool, whileReading);
         QFETCH(int, code);
         QStringList losses;
-        link->setLossHandler([&](const PortError& e) { losses << e.message(); });
+        m_link->setLossHandler([&](const PortError& e) { losses << e.message(); });
         if (whileReading) {
-            peer->setScript([this](const std::vector<uint8_t>&) {
-                peer->hangUpFromScript();
+            m_peer->setScript([this](const std::vector<uint8_t>&) {
+                m_peer->hangUpFromScript();
                 return PtyAnswer{};
             });
         } else {
-            peer->hangUp();
+            m_peer->hangUp();
         }
         QStringList raised;
         for (int i = 0; i < 3; ++i) {
-            if (!link->connected()) // as every sender tests first
+            if (!m_link->connected()) // as every sender tests first
                 continue;
             try {
-                buildReadRequest(*link);
-                if (link->sendFrame())
-                    link->receiveReply();
+                buildReadRequest(*m_link);
+                if (m_link->sendFrame())
+                    m_link->receiveReply();
             } catch (const PortError& e) {
                 raised << e.message();
             }
         }
         QCOMPARE(raised.size(), 1);
         QCOMPARE(losses, raised);
-        QVERIFY(!link->connected());
+        QVERIFY(!m_link->connected());
         // The program's words and number, and the system's reason.
         QVERIFY2(
             losses[0].startsWith(PortError::codeText(code) + " (win error code: 6): ") &&
@@ -354,12 +354,12 @@ private slots:
     // losses: the operator did those.
     void operatorsCloseAndFailedOpensAreNoLoss() {
         int losses = 0;
-        link->setLossHandler([&](const PortError&) { ++losses; });
-        link->close();
-        link->open();
-        QVERIFY_THROWS_EXCEPTION(PortError, link->setPortName("/dev/kestravo-no-such-port"));
-        QVERIFY(!link->connected());
-        QVERIFY_THROWS_EXCEPTION(PortError, link->open());
+        m_link->setLossHandler([&](const PortError&) { ++losses; });
+        m_link->close();
+        m_link->open();
+        QVERIFY_THROWS_EXCEPTION(PortError, m_link->setPortName("/dev/kestravo-no-such-port"));
+        QVERIFY(!m_link->connected());
+        QVERIFY_THROWS_EXCEPTION(PortError, m_link->open());
         QCOMPARE(losses, 0);
     }
 
@@ -368,33 +368,33 @@ private slots:
     void reopensWhenTheSameNameIsServedAgain() {
         QTemporaryDir dir;
         const QString name = dir.filePath("line");
-        QVERIFY(peer->linkAs(name));
-        link->close();
-        link->setPortName(name);
-        link->setBaudIndex(BaudRates::indexFromText("38400"));
-        link->open();
-        peer->hangUp();
+        QVERIFY(m_peer->linkAs(name));
+        m_link->close();
+        m_link->setPortName(name);
+        m_link->setBaudIndex(BaudRates::indexFromText("38400"));
+        m_link->open();
+        m_peer->hangUp();
         QVERIFY_THROWS_EXCEPTION(PortError, {
-            buildReadRequest(*link);
-            if (link->sendFrame())
-                link->receiveReply();
+            buildReadRequest(*m_link);
+            if (m_link->sendFrame())
+                m_link->receiveReply();
         });
-        QVERIFY(!link->connected());
-        QVERIFY(!link->reopenIfPresent());
-        QVERIFY(!link->connected());
+        QVERIFY(!m_link->connected());
+        QVERIFY(!m_link->reopenIfPresent());
+        QVERIFY(!m_link->connected());
 
         PtyResponder back([](const std::vector<uint8_t>&) {
             return PtyAnswer{withCrc(hexBytes("01 04 02 00 07")), 0, -1, 0};
         });
         QVERIFY(back.linkAs(name));
-        QVERIFY(link->reopenIfPresent());
-        QVERIFY(link->connected());
-        QCOMPARE(link->portName(), name);
-        QCOMPARE(link->baudIndex(), BaudRates::indexFromText("38400"));
-        QVERIFY(link->reopenIfPresent()); // open already: nothing to do
-        buildReadRequest(*link);
-        QVERIFY(link->sendFrame());
-        QCOMPARE(link->receiveReply(), ReplyCheck::Ok);
+        QVERIFY(m_link->reopenIfPresent());
+        QVERIFY(m_link->connected());
+        QCOMPARE(m_link->portName(), name);
+        QCOMPARE(m_link->baudIndex(), BaudRates::indexFromText("38400"));
+        QVERIFY(m_link->reopenIfPresent()); // open already: nothing to do
+        buildReadRequest(*m_link);
+        QVERIFY(m_link->sendFrame());
+        QCOMPARE(m_link->receiveReply(), ReplyCheck::Ok);
         QCOMPARE(back.requests().size(), size_t(1));
     }
 

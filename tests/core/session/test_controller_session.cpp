@@ -34,12 +34,12 @@ ControllerConfig deviceBlock(int16_t setpoint) {
 class TestControllerSession : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimBridge> sim;
-    std::unique_ptr<ModbusLink> link;
-    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<SimBridge> m_sim;
+    std::unique_ptr<ModbusLink> m_link;
+    std::unique_ptr<ScriptedPrompts> m_prompts;
 
     std::unique_ptr<ControllerSession> session(uint8_t address) {
-        auto s = std::make_unique<ControllerSession>(*link);
+        auto s = std::make_unique<ControllerSession>(*m_link);
         s->setAddress(address);
         s->setConfig(ControllerConfig::defaultBlock());
         return s;
@@ -48,26 +48,26 @@ class TestControllerSession : public QObject {
     void silence(uint8_t address, bool silent) {
         ControllerFault fault;
         fault.silent = silent;
-        auto guard = sim->lock();
-        sim->line.setFault(address, fault);
+        auto guard = m_sim->lock();
+        m_sim->line.setFault(address, fault);
     }
 
 private slots:
     void init() {
-        sim = std::make_unique<SimBridge>();
-        QVERIFY(sim->isValid());
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText("19200"));
-        link->setPortName(sim->portPath());
-        link->open();
-        prompts = std::make_unique<ScriptedPrompts>();
-        sim->add(1, 16, 1001);
-        sim->setConfig(1, deviceBlock(437));
+        m_sim = std::make_unique<SimBridge>();
+        QVERIFY(m_sim->isValid());
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText("19200"));
+        m_link->setPortName(m_sim->portPath());
+        m_link->open();
+        m_prompts = std::make_unique<ScriptedPrompts>();
+        m_sim->add(1, 16, 1001);
+        m_sim->setConfig(1, deviceBlock(437));
     }
     void cleanup() {
-        prompts.reset();
-        link.reset();
-        sim.reset();
+        m_prompts.reset();
+        m_link.reset();
+        m_sim.reset();
     }
 
     void connectBringsTheBlockInLine_data() {
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QList<bool>, answers);
         QFETCH(bool, loaded);
         QFETCH(int, questions);
-        prompts->answers = answers;
+        m_prompts->answers = answers;
         auto s = session(1);
         QSignalSpy lights(s.get(), &ControllerSession::lightChanged);
         s->connectToTarget(ConnectAction(action));
@@ -98,13 +98,13 @@ private slots:
         QVERIFY(s->configValid());
         QCOMPARE(s->light(), StatusLight::Ok);
         QCOMPARE(lights.first().first().value<StatusLight>(), StatusLight::Connecting);
-        QCOMPARE(int(prompts->shown.size()), questions);
+        QCOMPARE(int(m_prompts->shown.size()), questions);
         QVERIFY(s->identity().has_value());
-        QCOMPARE(s->identity()->SerialNumber, uint16_t(1001));
+        QCOMPARE(s->identity()->serialNumber, uint16_t(1001));
         // Load takes the controller's setpoint; send writes the session's.
-        QCOMPARE(s->config().Setpoint(), int16_t(loaded ? 437 : 0));
-        auto guard = sim->lock();
-        QCOMPARE(sim->line.controller(1)->config().Setpoint(), int16_t(loaded ? 437 : 0));
+        QCOMPARE(s->config().setpoint(), int16_t(loaded ? 437 : 0));
+        auto guard = m_sim->lock();
+        QCOMPARE(m_sim->line.controller(1)->config().setpoint(), int16_t(loaded ? 437 : 0));
     }
 
     void connectFailsOnASilentAddressOrAClosedPort_data() {
@@ -115,7 +115,7 @@ private slots:
     void connectFailsOnASilentAddressOrAClosedPort() {
         QFETCH(bool, portOpen);
         if (!portOpen)
-            link->close();
+            m_link->close();
         auto s = session(9);
         QSignalSpy failed(s.get(), &ControllerSession::connectFailed);
         s->connectToTarget(ConnectAction::Load);
@@ -131,14 +131,14 @@ private slots:
         s->connectToTarget(ConnectAction::Load);
         s->pollTimer()->stop(); // ticks by hand
         {
-            auto guard = sim->lock();
-            sim->line.controller(1)->setRunning(true);
+            auto guard = m_sim->lock();
+            m_sim->line.controller(1)->setRunning(true);
         }
         QSignalSpy polled(s.get(), &ControllerSession::polled);
         QSignalSpy totalizer(s.get(), &ControllerSession::totalizerStateRead);
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         s->poll();
-        QCOMPARE(sim->functionsFrom(before),
+        QCOMPARE(m_sim->functionsFrom(before),
                  (std::vector<int>{FunctionReportSlaveId, FunctionTotalizer, FunctionReadInput}));
         QVERIFY(s->running());
         QVERIFY(s->readingsValid());
@@ -158,19 +158,19 @@ private slots:
         QCOMPARE(schedule.paceOf(s->pollTimer()), 1);
         silence(1, true);
         for (int tick = 1; tick <= ControllerSession::SilentTicksBeforeBackOff; ++tick) {
-            const size_t before = sim->requestCount();
+            const size_t before = m_sim->requestCount();
             s->poll();
             // Only the identification: nobody answers the rest either.
-            QCOMPARE(sim->functionsFrom(before), std::vector<int>{FunctionReportSlaveId});
+            QCOMPARE(m_sim->functionsFrom(before), std::vector<int>{FunctionReportSlaveId});
             QCOMPARE(s->silentTicks(), tick);
             QCOMPARE(s->light(), StatusLight::Failed);
             QVERIFY(!s->readingsValid());
         }
         QCOMPARE(schedule.paceOf(s->pollTimer()), ControllerSession::BackOffPeriods);
         silence(1, false);
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         s->poll();
-        QCOMPARE(sim->functionsFrom(before),
+        QCOMPARE(m_sim->functionsFrom(before),
                  (std::vector<int>{FunctionReportSlaveId, FunctionTotalizer, FunctionReadInput}));
         QCOMPARE(s->silentTicks(), 0);
         QCOMPARE(schedule.paceOf(s->pollTimer()), 1);
@@ -184,7 +184,7 @@ private slots:
         s->poll();
         QVERIFY(s->readingsValid());
         QSignalSpy polled(s.get(), &ControllerSession::polled);
-        sim->vanishOn(FunctionTotalizer);
+        m_sim->vanishOn(FunctionTotalizer);
         QVERIFY_THROWS_EXCEPTION(PortError, s->poll());
         QVERIFY(!s->readingsValid());
         QCOMPARE(s->light(), StatusLight::Failed);
@@ -193,7 +193,7 @@ private slots:
         // Still connected: the next tick tries again, and shows the closed
         // port as a failure.
         QVERIFY(s->targetConnected());
-        QVERIFY(!link->connected());
+        QVERIFY(!m_link->connected());
         s->poll();
         QCOMPARE(s->light(), StatusLight::Failed);
     }
@@ -204,38 +204,38 @@ private slots:
         // Pending events run once before the first request: the session is
         // removed there, as a window closed by the operator at that moment.
         QTimer::singleShot(0, s.get(), [&s] { s->remove(); });
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         s->connectToTarget(ConnectAction::Load);
         QVERIFY(guard);
         QVERIFY(s->isRemoved());
-        QCOMPARE(sim->requestCount(), before);
+        QCOMPARE(m_sim->requestCount(), before);
         QVERIFY(!s->targetConnected());
         QVERIFY(!s->pollTimer()->isActive());
     }
 
     void deletedWhileTheConnectWaitsNothingTouchesIt() {
-        auto* s = new ControllerSession(*link);
+        auto* s = new ControllerSession(*m_link);
         s->setAddress(1);
         QPointer<ControllerSession> guard(s);
         QTimer::singleShot(0, s, [s] { delete s; });
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         s->connectToTarget(ConnectAction::Load);
         QVERIFY(!guard);
-        QCOMPARE(sim->requestCount(), before);
+        QCOMPARE(m_sim->requestCount(), before);
     }
 
     void cancelledWhileTheConnectWaitsTheLightGoesOff() {
         auto s = session(1);
         QTimer::singleShot(0, s.get(), [&s] { s->disconnectFromTarget(); });
-        const size_t before = sim->requestCount();
+        const size_t before = m_sim->requestCount();
         s->connectToTarget(ConnectAction::Load);
-        QCOMPARE(sim->requestCount(), before);
+        QCOMPARE(m_sim->requestCount(), before);
         QCOMPARE(s->connectionState(), ConnectionState::Disconnected);
         QCOMPARE(s->light(), StatusLight::Off);
     }
 
     void anUnknownModelIsNotPolled() {
-        sim->add(4, 18, 5);
+        m_sim->add(4, 18, 5);
         auto s = session(4);
         s->connectToTarget(ConnectAction::Load);
         QCOMPARE(s->connectionState(), ConnectionState::UnknownDevice);

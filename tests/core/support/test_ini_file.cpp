@@ -10,7 +10,7 @@
 namespace {
 // A file as people leave them: comments, blank lines, odd spacing and case,
 // a key before any section, a section the program does not know.
-const QByteArray handEdited = "; written by hand\r\n"
+const QByteArray HandEdited = "; written by hand\r\n"
                               "orphan=1\r\n"
                               "[General]\r\n"
                               "  File Version = 1.0.0  \r\n"
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        const IniFile ini = IniFile::fromBytes(handEdited);
+        const IniFile ini = IniFile::fromBytes(HandEdited);
         QCOMPARE(ini.readString(section, key, "<missing>"), value);
         QCOMPARE(ini.valueExists(section, key), value != "<missing>");
     }
@@ -166,7 +166,7 @@ private slots:
     void firstForeignLine_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("line");
-        QTest::newRow("hand-edited INI file") << handEdited << 0;
+        QTest::newRow("hand-edited INI file") << HandEdited << 0;
         QTest::newRow("hash comment and blanks")
             << QByteArray("# settings\r\n\t\r\n[General]\r\nBaudrate=19200\r\n") << 0;
         QTest::newRow("empty") << QByteArray() << 0;
@@ -215,19 +215,19 @@ private slots:
     }
 
     void replacingKeepsEveryOtherLine() {
-        IniFile ini = IniFile::fromBytes(handEdited);
+        IniFile ini = IniFile::fromBytes(HandEdited);
         ini.writeInteger("general", "STEP COUNT", 3);
         ini.writeString("Step0", "Value", "500");
-        QByteArray expected = handEdited;
+        QByteArray expected = HandEdited;
         expected.replace("step count=2", "STEP COUNT=3");
         expected.replace("VALUE\t=\t250", "Value=500");
         QCOMPARE(ini.toBytes(), expected);
     }
 
     void newKeyGoesAtTheEndOfItsSection() {
-        IniFile ini = IniFile::fromBytes(handEdited);
+        IniFile ini = IniFile::fromBytes(HandEdited);
         ini.writeString("Step0", "Step Period", "60");
-        QByteArray expected = handEdited;
+        QByteArray expected = HandEdited;
         expected.replace("Value=999\r\n", "Value=999\r\nStep Period=60\r\n");
         QCOMPARE(ini.toBytes(), expected);
         // The last section of the file: after its last line.
@@ -236,10 +236,10 @@ private slots:
     }
 
     void newSectionGoesAtTheEnd() {
-        IniFile ini = IniFile::fromBytes(handEdited);
+        IniFile ini = IniFile::fromBytes(HandEdited);
         ini.writeInteger("Step1", "Step Kind", 1);
         ini.writeInteger("Step1", "Value", 1000);
-        QCOMPARE(ini.toBytes(), handEdited + "[Step1]\r\nStep Kind=1\r\nValue=1000\r\n");
+        QCOMPARE(ini.toBytes(), HandEdited + "[Step1]\r\nStep Kind=1\r\nValue=1000\r\n");
     }
 
     void textWithLineBreaksCannotAddLines() {

@@ -22,27 +22,27 @@
 class TestControllerWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ModbusLink> link;
-    std::unique_ptr<QMdiArea> area;
+    std::unique_ptr<ModbusLink> m_link;
+    std::unique_ptr<QMdiArea> m_area;
 
     ControllerWindow* newWindow() {
-        auto* w = new ControllerWindow(*link);
-        area->addSubWindow(w);
+        auto* w = new ControllerWindow(*m_link);
+        m_area->addSubWindow(w);
         w->show();
         return w;
     }
 
 private slots:
     void init() {
-        link = std::make_unique<ModbusLink>();
-        link->setPortName(QStringLiteral("PORT"));
-        area = std::make_unique<QMdiArea>();
-        area->resize(1000, 800);
-        area->show();
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setPortName(QStringLiteral("PORT"));
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1000, 800);
+        m_area->show();
     }
     void cleanup() {
-        area.reset();
-        link.reset();
+        m_area.reset();
+        m_link.reset();
     }
 
     void creationState();
@@ -72,7 +72,7 @@ void TestControllerWindow::creationState() {
     QVERIFY(!w->session().targetConnected());
     QVERIFY(!w->session().running());
     QCOMPARE(w->session().connectAction(), ConnectAction::Ask);
-    QVERIFY(!w->Updating);
+    QVERIFY(!w->updating);
     QCOMPARE(w->session().readings(), ControllerReadings{});
     QVERIFY(!w->session().pollTimer()->isActive());
     QCOMPARE(w->session().pollTimer()->interval(), 1500);
@@ -191,7 +191,7 @@ void TestControllerWindow::display() {
     QCOMPARE(f->sendButton->y(), row ? 221 : 176);
     QCOMPARE(f->runStopPanel->y(), row ? 217 : 172);
     QCOMPARE(f->connectBox->y(), row ? 239 : 194);
-    QVERIFY(!w->Updating);
+    QVERIFY(!w->updating);
 }
 
 void TestControllerWindow::gasNameIsShownWhole_data() {
@@ -310,11 +310,11 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QList<int> setpoints; // Setpoint after each step
     QList<int> positions; // the arrows after each step
     QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(10, 4));
-    setpoints << w->session().config().Setpoint();
+    setpoints << w->session().config().setpoint();
     positions << arrows->position();
     while (arrows->position() < 1000) {
         arrows->step(1);
-        setpoints << w->session().config().Setpoint();
+        setpoints << w->session().config().setpoint();
         positions << arrows->position();
     }
     // 48 steps of 1, then steps of 10 up to the end.
@@ -329,7 +329,7 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QVERIFY(!w->panel->unsentMark());
 
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(10, 4));
-    QCOMPARE(w->session().config().Setpoint(), int16_t(1000));
+    QCOMPARE(w->session().config().setpoint(), int16_t(1000));
     QCOMPARE(w->panel->setpointPercentBox->text(), QStringLiteral("100.0"));
     QVERIFY(w->panel->unsentMark());
     QCOMPARE(arrows->increment(), 1);
@@ -338,7 +338,7 @@ void TestControllerWindow::arrowsStepBy1Then10() {
     QTest::mousePress(arrows, Qt::LeftButton, {}, QPoint(10, 28));
     arrows->step(-1);
     QTest::mouseRelease(arrows, Qt::LeftButton, {}, QPoint(10, 28));
-    QCOMPARE(w->session().config().Setpoint(), int16_t(998));
+    QCOMPARE(w->session().config().setpoint(), int16_t(998));
 }
 
 void TestControllerWindow::commandsOnClosedPort() {
@@ -375,8 +375,8 @@ void TestControllerWindow::commandsOnClosedPort() {
 void TestControllerWindow::configAndSequenceEditCopies() {
     ControllerConfigDialog config;
     SequenceDialog sequence;
-    auto* w = new ControllerWindow(*link, &config, &sequence);
-    area->addSubWindow(w);
+    auto* w = new ControllerWindow(*m_link, &config, &sequence);
+    m_area->addSubWindow(w);
     w->show();
     w->session().setAddress(5);
     w->session().setConfig(ControllerConfig::defaultBlock());
@@ -462,7 +462,7 @@ void TestControllerWindow::closeAnsweredYesRemovesWindowLater() {
     QVERIFY(!w->session().pollTimer()->isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
-    QVERIFY(area->subWindowList().isEmpty());
+    QVERIFY(m_area->subWindowList().isEmpty());
 }
 
 void TestControllerWindow::closedWhileConnectWaits() {
@@ -476,7 +476,7 @@ void TestControllerWindow::closedWhileConnectWaits() {
     w->setConnectToTargetChecked(true);
     QVERIFY(prompts.shown.size() == 1); // the close question only
     QTRY_VERIFY(!guard);
-    QVERIFY(area->subWindowList().isEmpty());
+    QVERIFY(m_area->subWindowList().isEmpty());
 }
 
 void TestControllerWindow::uncheckedWhileConnectWaits() {

@@ -38,35 +38,35 @@ struct CapturedErrors {
 class TestErrorBoundary : public QObject {
     Q_OBJECT
 
-    FailingBackend* backend = nullptr;
-    std::unique_ptr<ModbusLink> link;
-    std::unique_ptr<ControllerWindow> window;
+    FailingBackend* m_backend = nullptr;
+    std::unique_ptr<ModbusLink> m_link;
+    std::unique_ptr<ControllerWindow> m_window;
 
 private slots:
     void init() {
         auto owned = std::make_unique<FailingBackend>();
-        backend = owned.get();
-        link = std::make_unique<ModbusLink>(std::move(owned));
-        link->open();
-        window = std::make_unique<ControllerWindow>(*link);
-        window->session().setAddress(1);
+        m_backend = owned.get();
+        m_link = std::make_unique<ModbusLink>(std::move(owned));
+        m_link->open();
+        m_window = std::make_unique<ControllerWindow>(*m_link);
+        m_window->session().setAddress(1);
     }
     void cleanup() {
-        window.reset();
-        link.reset();
+        m_window.reset();
+        m_link.reset();
     }
 
     void errorInATimerTickReachesTheHandlerOnce() {
         ScriptedPrompts prompts;
         CapturedErrors errors;
-        window->session().pollTimer()->setInterval(10);
-        window->session().pollTimer()->start();
+        m_window->session().pollTimer()->setInterval(10);
+        m_window->session().pollTimer()->start();
         QTRY_VERIFY(!errors.texts.isEmpty());
-        window->session().pollTimer()->stop();
+        m_window->session().pollTimer()->stop();
         // One error per tick, and each tick ended at its failing read: the
         // totalizer state and the readings were never asked for.
-        QCOMPARE(backend->reads, int(errors.texts.size()));
-        QCOMPARE(backend->written.size(), size_t(errors.texts.size()));
+        QCOMPARE(m_backend->reads, int(errors.texts.size()));
+        QCOMPARE(m_backend->written.size(), size_t(errors.texts.size()));
         QVERIFY2(errors.texts[0].startsWith(QStringLiteral("ReadFile function failed")),
                  qPrintable(errors.texts[0]));
         // Caught at the tick's own boundary, not by the application's last
@@ -78,9 +78,9 @@ private slots:
     void errorInAButtonCommandReachesTheHandlerOnce() {
         ScriptedPrompts prompts;
         CapturedErrors errors;
-        SessionProbe::setTargetConnected(window->session(), true);
-        window->refreshDisplay();
-        window->panel->sendButton->click();
+        SessionProbe::setTargetConnected(m_window->session(), true);
+        m_window->refreshDisplay();
+        m_window->panel->sendButton->click();
         QCOMPARE(errors.texts.size(), 1);
         deliverQueuedErrorBoxes();
         QVERIFY(prompts.shown.isEmpty());
@@ -107,10 +107,10 @@ private slots:
     void theProgramsHandlerShowsTheErrorBox() {
         // The application object installs the error box as the handler.
         ScriptedPrompts prompts;
-        window->session().pollTimer()->setInterval(10);
-        window->session().pollTimer()->start();
+        m_window->session().pollTimer()->setInterval(10);
+        m_window->session().pollTimer()->start();
         QTRY_VERIFY(!prompts.shown.isEmpty());
-        window->session().pollTimer()->stop();
+        m_window->session().pollTimer()->stop();
         QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
         QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
         QVERIFY(prompts.shown[0].text.endsWith(QLatin1Char('.')));

@@ -56,49 +56,49 @@ ControllerConfig patternedBlock() {
 class TestControllerConfigDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ControllerConfigDialog> dialog;
+    std::unique_ptr<ControllerConfigDialog> m_dialog;
 
     // Shows the dialog for block and address as its callers do.
     void open(const ControllerConfig& block, int address) {
-        dialog->hide();
-        dialog->WorkingBlock = block;
-        dialog->WorkingAddress = uint8_t(address);
-        dialog->setResult(0);
-        dialog->show();
+        m_dialog->hide();
+        m_dialog->workingBlock = block;
+        m_dialog->workingAddress = uint8_t(address);
+        m_dialog->setResult(0);
+        m_dialog->show();
     }
 
 private slots:
     void initTestCase() {
-        GasTable[0] = {"Air", 1.0f};
-        GasTable[1] = {"Helium", 1.45f};
-        GasTable[2] = {"Twelve", 12.0f};
-        GasTable[3] = {"Carbon Dioxide", 0.74f};
-        GasCount = 4;
-        dialog = std::make_unique<ControllerConfigDialog>();
+        gasTable[0] = {"Air", 1.0f};
+        gasTable[1] = {"Helium", 1.45f};
+        gasTable[2] = {"Twelve", 12.0f};
+        gasTable[3] = {"Carbon Dioxide", 0.74f};
+        gasCount = 4;
+        m_dialog = std::make_unique<ControllerConfigDialog>();
         // Entries of the table after the dialog's creation are not listed.
-        GasTable[4] = {"Late", 2.0f};
-        GasCount = 5;
+        gasTable[4] = {"Late", 2.0f};
+        gasCount = 5;
     }
 
-    void cleanup() { dialog->hide(); }
+    void cleanup() { m_dialog->hide(); }
 
     void listsAreFilledOnceAtCreation() {
-        QCOMPARE(dialog->windowTitle(), QString("Configure Controller Parameters"));
-        QCOMPARE(dialog->rangeBox->count(), 29);
+        QCOMPARE(m_dialog->windowTitle(), QString("Configure Controller Parameters"));
+        QCOMPARE(m_dialog->rangeBox->count(), 29);
         for (int i = 0; i < 29; ++i)
-            QCOMPARE(dialog->rangeBox->itemText(i), QString(RangeTable[size_t(i)].Name));
-        QCOMPARE(dialog->gasNameBox->count(), 4);
-        QCOMPARE(dialog->gasNameBox->itemText(3), QString("Carbon Dioxide"));
-        QCOMPARE(dialog->riseTimeBox->count(), 4);
-        QCOMPARE(dialog->riseTimeBox->itemText(3), QString("0.33 V/s"));
-        QCOMPARE(dialog->pages->tabText(0), QString("General settings"));
-        QCOMPARE(dialog->pages->tabText(1), QString("Miscellaneous settings"));
-        QCOMPARE(dialog->modeGroup->button(2)->text(), QString("SEQUENCE"));
-        QCOMPARE(dialog->outputStandardGroup->button(1)->text(), QString::fromUtf8("0 … 10 Vdc"));
+            QCOMPARE(m_dialog->rangeBox->itemText(i), QString(RangeTable[size_t(i)].name));
+        QCOMPARE(m_dialog->gasNameBox->count(), 4);
+        QCOMPARE(m_dialog->gasNameBox->itemText(3), QString("Carbon Dioxide"));
+        QCOMPARE(m_dialog->riseTimeBox->count(), 4);
+        QCOMPARE(m_dialog->riseTimeBox->itemText(3), QString("0.33 V/s"));
+        QCOMPARE(m_dialog->pages->tabText(0), QString("General settings"));
+        QCOMPARE(m_dialog->pages->tabText(1), QString("Miscellaneous settings"));
+        QCOMPARE(m_dialog->modeGroup->button(2)->text(), QString("SEQUENCE"));
+        QCOMPARE(m_dialog->outputStandardGroup->button(1)->text(), QString::fromUtf8("0 … 10 Vdc"));
         for (const char* name : {"Edit1", "UpDown1", "ComboBox1", "Edit2", "RadioGroup1",
                                  "RadioGroup2", "CheckTotalizer", "CheckBeep", "CheckCalibration",
                                  "CheckLastState", "Label6", "OKBtn", "CancelBtn"})
-            QVERIFY2(dialog->findChild<QWidget*>(name), name);
+            QVERIFY2(m_dialog->findChild<QWidget*>(name), name);
     }
 
     void showFillsTheControls() {
@@ -114,23 +114,23 @@ private slots:
         block.setInitialCalibration(7);
         block.setRestoreLastState(2);
         open(block, 17);
-        QCOMPARE(dialog->modeGroup->itemIndex(), 2);
-        QCOMPARE(dialog->gasNameBox->currentText(), QString(" Argon"));
-        QCOMPARE(dialog->factorEdit->text(), QString("0,72"));
-        QCOMPARE(dialog->addressEdit->text(), QString("17"));
-        QCOMPARE(dialog->outputStandardGroup->itemIndex(), 1);
-        QCOMPARE(dialog->rangeBox->currentIndex(), 28);
-        QCOMPARE(dialog->riseTimeBox->currentIndex(), 3);
-        QVERIFY(dialog->totalizerCheck->isChecked());
-        QVERIFY(!dialog->beepCheck->isChecked());
-        QVERIFY(dialog->calibrationCheck->isChecked());
-        QVERIFY(dialog->lastStateCheck->isChecked());
-        QVERIFY(dialog->lastStateCheck->isEnabled());
-        QVERIFY(dialog->rangeBox->isEnabled());
+        QCOMPARE(m_dialog->modeGroup->itemIndex(), 2);
+        QCOMPARE(m_dialog->gasNameBox->currentText(), QString(" Argon"));
+        QCOMPARE(m_dialog->factorEdit->text(), QString("0,72"));
+        QCOMPARE(m_dialog->addressEdit->text(), QString("17"));
+        QCOMPARE(m_dialog->outputStandardGroup->itemIndex(), 1);
+        QCOMPARE(m_dialog->rangeBox->currentIndex(), 28);
+        QCOMPARE(m_dialog->riseTimeBox->currentIndex(), 3);
+        QVERIFY(m_dialog->totalizerCheck->isChecked());
+        QVERIFY(!m_dialog->beepCheck->isChecked());
+        QVERIFY(m_dialog->calibrationCheck->isChecked());
+        QVERIFY(m_dialog->lastStateCheck->isChecked());
+        QVERIFY(m_dialog->lastStateCheck->isEnabled());
+        QVERIFY(m_dialog->rangeBox->isEnabled());
 
         block.setConversionFactor(1.0f);
         open(block, 1);
-        QCOMPARE(dialog->factorEdit->text(), QString("1"));
+        QCOMPARE(m_dialog->factorEdit->text(), QString("1"));
     }
 
     void validation_data() {
@@ -269,91 +269,91 @@ private slots:
 
         const ControllerConfig before = patternedBlock();
         open(before, 9);
-        dialog->gasNameBox->setEditText(gas);
-        dialog->factorEdit->setText(factor);
-        dialog->addressEdit->setText(address);
+        m_dialog->gasNameBox->setEditText(gas);
+        m_dialog->factorEdit->setText(factor);
+        m_dialog->addressEdit->setText(address);
         // Faults are all on the first page; OK brings it to the front.
-        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
-        dialog->acceptIfValid();
+        m_dialog->pages->setCurrentWidget(m_dialog->miscellaneousPage);
+        m_dialog->acceptIfValid();
 
         if (message.isEmpty()) {
-            QCOMPARE(dialog->result(), int(QDialog::Accepted));
-            QVERIFY(!dialog->isVisible());
-            QCOMPARE(dialog->WorkingBlock.GasName(), gas);
-            QCOMPARE(dialog->WorkingBlock.ConversionFactor(),
+            QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+            QVERIFY(!m_dialog->isVisible());
+            QCOMPARE(m_dialog->workingBlock.gasName(), gas);
+            QCOMPARE(m_dialog->workingBlock.conversionFactor(),
                      QLocale(QLocale::German).toFloat(factor));
-            QCOMPARE(int(dialog->WorkingAddress), address.toInt());
-            QCOMPARE(dialog->messageLabel->text(), QString());
+            QCOMPARE(int(m_dialog->workingAddress), address.toInt());
+            QCOMPARE(m_dialog->messageLabel->text(), QString());
             return;
         }
-        QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->result() != QDialog::Accepted);
-        QCOMPARE(dialog->messageLabel->text(), message);
-        QCOMPARE(dialog->pages->currentWidget(), dialog->generalPage);
-        QWidget* focused = dialog->focusWidget();
+        QVERIFY(m_dialog->isVisible());
+        QVERIFY(m_dialog->result() != QDialog::Accepted);
+        QCOMPARE(m_dialog->messageLabel->text(), message);
+        QCOMPARE(m_dialog->pages->currentWidget(), m_dialog->generalPage);
+        QWidget* focused = m_dialog->focusWidget();
         QVERIFY(focused);
         // The address field's focus may rest on its spinner, which passes it on.
         const QString focusName =
-            focused == dialog->addressSpinner ? "Edit1" : focused->objectName();
+            focused == m_dialog->addressSpinner ? "Edit1" : focused->objectName();
         QCOMPARE(focusName, focus);
-        QCOMPARE(dialog->WorkingBlock, before);
-        QCOMPARE(int(dialog->WorkingAddress), 9);
+        QCOMPARE(m_dialog->workingBlock, before);
+        QCOMPARE(int(m_dialog->workingAddress), 9);
     }
 
     void messageIsClearedAtTheNextShowing() {
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->factorEdit->setText("abc");
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: NOT A VALUE"));
-        dialog->cancelButton->click();
+        m_dialog->factorEdit->setText("abc");
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->messageLabel->text(), QString("Conversion Factor: NOT A VALUE"));
+        m_dialog->cancelButton->click();
         open(ControllerConfig::defaultBlock(), 1);
-        QCOMPARE(dialog->messageLabel->text(), QString());
+        QCOMPARE(m_dialog->messageLabel->text(), QString());
     }
 
     void okStoresTheControls() {
         open(ControllerConfig::defaultBlock(), 3);
-        dialog->modeGroup->button(1)->click();
-        dialog->outputStandardGroup->button(1)->click();
-        dialog->rangeBox->setCurrentIndex(23);
-        dialog->riseTimeBox->setCurrentIndex(2);
-        dialog->totalizerCheck->setChecked(true);
-        dialog->beepCheck->setChecked(false);
-        dialog->calibrationCheck->click();
-        dialog->lastStateCheck->click();
-        dialog->okButton->click();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        const ControllerConfig& b = dialog->WorkingBlock;
-        QCOMPARE(int(b.OperationMode()), 1);
-        QCOMPARE(int(b.OutputStandard()), 1);
-        QCOMPARE(int(b.RangeIndex()), 23);
-        QCOMPARE(int(b.RiseTime()), 2);
-        QCOMPARE(int(b.TotalizerEnabled()), 1);
-        QCOMPARE(int(b.BeepEnabled()), 0);
-        QCOMPARE(int(b.InitialCalibration()), 1);
-        QCOMPARE(int(b.RestoreLastState()), 1);
-        QCOMPARE(b.GasName(), QString("N2"));
-        QCOMPARE(b.ConversionFactor(), 1.0f);
-        QCOMPARE(int(dialog->WorkingAddress), 3);
+        m_dialog->modeGroup->button(1)->click();
+        m_dialog->outputStandardGroup->button(1)->click();
+        m_dialog->rangeBox->setCurrentIndex(23);
+        m_dialog->riseTimeBox->setCurrentIndex(2);
+        m_dialog->totalizerCheck->setChecked(true);
+        m_dialog->beepCheck->setChecked(false);
+        m_dialog->calibrationCheck->click();
+        m_dialog->lastStateCheck->click();
+        m_dialog->okButton->click();
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        const ControllerConfig& b = m_dialog->workingBlock;
+        QCOMPARE(int(b.operationMode()), 1);
+        QCOMPARE(int(b.outputStandard()), 1);
+        QCOMPARE(int(b.rangeIndex()), 23);
+        QCOMPARE(int(b.riseTime()), 2);
+        QCOMPARE(int(b.totalizerEnabled()), 1);
+        QCOMPARE(int(b.beepEnabled()), 0);
+        QCOMPARE(int(b.initialCalibration()), 1);
+        QCOMPARE(int(b.restoreLastState()), 1);
+        QCOMPARE(b.gasName(), QString("N2"));
+        QCOMPARE(b.conversionFactor(), 1.0f);
+        QCOMPARE(int(m_dialog->workingAddress), 3);
     }
 
     void bytesNotEditedPassThrough() {
         const ControllerConfig before = patternedBlock();
         open(before, 200);
-        dialog->gasNameBox->setEditText("Helium");
-        dialog->factorEdit->setText("1,45");
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        m_dialog->gasNameBox->setEditText("Helium");
+        m_dialog->factorEdit->setText("1,45");
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
         for (int i = 0; i < ControllerConfig::Size; ++i) {
             if (!editedByDialog(i))
-                QVERIFY2(dialog->WorkingBlock.byteAt(i) == before.byteAt(i),
+                QVERIFY2(m_dialog->workingBlock.byteAt(i) == before.byteAt(i),
                          qPrintable(QString("block byte %1 changed").arg(i)));
         }
         // The edited fields hold what the controls showed.
-        QCOMPARE(int(dialog->WorkingBlock.OperationMode()), 1);
-        QCOMPARE(int(dialog->WorkingBlock.RangeIndex()), 6);
-        QCOMPARE(int(dialog->WorkingBlock.RiseTime()), 2);
-        QCOMPARE(int(dialog->WorkingBlock.OutputStandard()), 1);
-        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Helium"));
+        QCOMPARE(int(m_dialog->workingBlock.operationMode()), 1);
+        QCOMPARE(int(m_dialog->workingBlock.rangeIndex()), 6);
+        QCOMPARE(int(m_dialog->workingBlock.riseTime()), 2);
+        QCOMPARE(int(m_dialog->workingBlock.outputStandard()), 1);
+        QCOMPARE(m_dialog->workingBlock.gasName(), QString("Helium"));
     }
 
     void indexOutsideAListShowsNothingAndStoresZero() {
@@ -363,16 +363,16 @@ private slots:
         block.setRiseTime(255);
         block.setOutputStandard(2);
         open(block, 1);
-        QCOMPARE(dialog->modeGroup->itemIndex(), -1);
-        QCOMPARE(dialog->rangeBox->currentIndex(), -1);
-        QCOMPARE(dialog->riseTimeBox->currentIndex(), -1);
-        QCOMPARE(dialog->outputStandardGroup->itemIndex(), -1);
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(int(dialog->WorkingBlock.OperationMode()), 0);
-        QCOMPARE(int(dialog->WorkingBlock.RangeIndex()), 0);
-        QCOMPARE(int(dialog->WorkingBlock.RiseTime()), 0);
-        QCOMPARE(int(dialog->WorkingBlock.OutputStandard()), 0);
+        QCOMPARE(m_dialog->modeGroup->itemIndex(), -1);
+        QCOMPARE(m_dialog->rangeBox->currentIndex(), -1);
+        QCOMPARE(m_dialog->riseTimeBox->currentIndex(), -1);
+        QCOMPARE(m_dialog->outputStandardGroup->itemIndex(), -1);
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(int(m_dialog->workingBlock.operationMode()), 0);
+        QCOMPARE(int(m_dialog->workingBlock.rangeIndex()), 0);
+        QCOMPARE(int(m_dialog->workingBlock.riseTime()), 0);
+        QCOMPARE(int(m_dialog->workingBlock.outputStandard()), 0);
     }
 
     void lastStateGoesOnlyWithCalibration() {
@@ -380,43 +380,43 @@ private slots:
         block.setInitialCalibration(1);
         block.setRestoreLastState(1);
         open(block, 1);
-        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
-        dialog->calibrationCheck->click();
-        QVERIFY(!dialog->lastStateCheck->isChecked());
-        QVERIFY(!dialog->lastStateCheck->isEnabled());
-        dialog->calibrationCheck->click();
-        QVERIFY(dialog->lastStateCheck->isEnabled());
-        QVERIFY(!dialog->lastStateCheck->isChecked());
+        m_dialog->pages->setCurrentWidget(m_dialog->miscellaneousPage);
+        m_dialog->calibrationCheck->click();
+        QVERIFY(!m_dialog->lastStateCheck->isChecked());
+        QVERIFY(!m_dialog->lastStateCheck->isEnabled());
+        m_dialog->calibrationCheck->click();
+        QVERIFY(m_dialog->lastStateCheck->isEnabled());
+        QVERIFY(!m_dialog->lastStateCheck->isChecked());
 
         // At showing: calibration off, last state on in the block.
         block.setInitialCalibration(0);
         block.setRestoreLastState(1);
         open(block, 1);
-        QVERIFY(!dialog->lastStateCheck->isChecked());
-        QVERIFY(!dialog->lastStateCheck->isEnabled());
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(int(dialog->WorkingBlock.RestoreLastState()), 0);
+        QVERIFY(!m_dialog->lastStateCheck->isChecked());
+        QVERIFY(!m_dialog->lastStateCheck->isEnabled());
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(int(m_dialog->workingBlock.restoreLastState()), 0);
     }
 
     void pickingAGasFillsItsFactor() {
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->pages->setCurrentWidget(dialog->generalPage);
-        dialog->gasNameBox->setCurrentIndex(0);
-        QTest::keyClick(dialog->gasNameBox, Qt::Key_Down);
-        QCOMPARE(dialog->gasNameBox->currentText(), QString("Helium"));
-        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
+        m_dialog->pages->setCurrentWidget(m_dialog->generalPage);
+        m_dialog->gasNameBox->setCurrentIndex(0);
+        QTest::keyClick(m_dialog->gasNameBox, Qt::Key_Down);
+        QCOMPARE(m_dialog->gasNameBox->currentText(), QString("Helium"));
+        QCOMPARE(m_dialog->factorEdit->text(), QString("1,45"));
 
         // A typed name has no list position: the factor stays.
-        dialog->gasNameBox->setEditText("Xenon");
-        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
+        m_dialog->gasNameBox->setEditText("Xenon");
+        QCOMPARE(m_dialog->factorEdit->text(), QString("1,45"));
 
         // A gas whose factor is out of range is refused on OK.
-        QTest::keyClick(dialog->gasNameBox, Qt::Key_Down);
-        QCOMPARE(dialog->gasNameBox->currentText(), QString("Twelve"));
-        QCOMPARE(dialog->factorEdit->text(), QString("12"));
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->messageLabel->text(), QString("Conversion Factor: BAD VALUE"));
+        QTest::keyClick(m_dialog->gasNameBox, Qt::Key_Down);
+        QCOMPARE(m_dialog->gasNameBox->currentText(), QString("Twelve"));
+        QCOMPARE(m_dialog->factorEdit->text(), QString("12"));
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->messageLabel->text(), QString("Conversion Factor: BAD VALUE"));
     }
 
     // The operator types a factor, then a gas name that is in the list, and
@@ -443,14 +443,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, ending);
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->pages->setCurrentWidget(dialog->generalPage);
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        m_dialog->pages->setCurrentWidget(m_dialog->generalPage);
 
-        dialog->factorEdit->setFocus();
-        dialog->factorEdit->selectAll();
-        QTest::keyClicks(dialog->factorEdit, "0,5");
-        QLineEdit* nameField = dialog->gasNameBox->lineEdit();
+        m_dialog->factorEdit->setFocus();
+        m_dialog->factorEdit->selectAll();
+        QTest::keyClicks(m_dialog->factorEdit, "0,5");
+        QLineEdit* nameField = m_dialog->gasNameBox->lineEdit();
         nameField->setFocus();
         nameField->selectAll();
         QTest::keyClicks(nameField, name);
@@ -462,14 +462,14 @@ private slots:
             if (ending == "Tab") {
                 QTest::keyClick(nameField, Qt::Key_Tab);
                 QVERIFY(!nameField->hasFocus());
-                QCOMPARE(dialog->factorEdit->text(), QString("0,5"));
+                QCOMPARE(m_dialog->factorEdit->text(), QString("0,5"));
                 QCOMPARE(nameField->text(), name);
             }
-            QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+            QTest::mouseClick(m_dialog->okButton, Qt::LeftButton);
         }
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(dialog->WorkingBlock.ConversionFactor(), 0.5f);
-        QCOMPARE(dialog->WorkingBlock.GasName(), name);
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->workingBlock.conversionFactor(), 0.5f);
+        QCOMPARE(m_dialog->workingBlock.gasName(), name);
     }
 
     // Choosing a gas in the opened list still brings its factor.
@@ -482,16 +482,16 @@ private slots:
     void pickingInTheOpenedListFillsTheFactor() {
         QFETCH(bool, byMouse);
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        dialog->pages->setCurrentWidget(dialog->generalPage);
-        dialog->factorEdit->setText("0,5");
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        m_dialog->pages->setCurrentWidget(m_dialog->generalPage);
+        m_dialog->factorEdit->setText("0,5");
         // A typed name first: it is replaced by the name picked.
-        dialog->gasNameBox->lineEdit()->setFocus();
-        QTest::keyClicks(dialog->gasNameBox->lineEdit(), "Xe");
+        m_dialog->gasNameBox->lineEdit()->setFocus();
+        QTest::keyClicks(m_dialog->gasNameBox->lineEdit(), "Xe");
 
-        dialog->gasNameBox->showPopup();
-        QAbstractItemView* list = dialog->gasNameBox->view();
+        m_dialog->gasNameBox->showPopup();
+        QAbstractItemView* list = m_dialog->gasNameBox->view();
         QVERIFY(QTest::qWaitForWindowExposed(list->window()));
         const QModelIndex helium = list->model()->index(1, 0);
         if (byMouse) {
@@ -503,11 +503,11 @@ private slots:
             QTest::keyClick(list, Qt::Key_Return);
         }
         QTRY_VERIFY(!list->window()->isVisible());
-        QCOMPARE(dialog->gasNameBox->currentText(), QString("Helium"));
-        QCOMPARE(dialog->factorEdit->text(), QString("1,45"));
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->WorkingBlock.ConversionFactor(), 1.45f);
-        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Helium"));
+        QCOMPARE(m_dialog->gasNameBox->currentText(), QString("Helium"));
+        QCOMPARE(m_dialog->factorEdit->text(), QString("1,45"));
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->workingBlock.conversionFactor(), 1.45f);
+        QCOMPARE(m_dialog->workingBlock.gasName(), QString("Helium"));
     }
 
     // The block holds 15 characters of gas name; the field takes no more.
@@ -515,35 +515,35 @@ private slots:
         ControllerConfig block = ControllerConfig::defaultBlock();
         block.setGasName("Carbon Monoxide");
         open(block, 1);
-        dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QLineEdit* nameField = dialog->gasNameBox->lineEdit();
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QLineEdit* nameField = m_dialog->gasNameBox->lineEdit();
         QCOMPARE(nameField->text(), QString("Carbon Monoxide"));
 
         nameField->setFocus();
         nameField->selectAll();
         QTest::keyClicks(nameField, "Nitrogen Oxide12");
         QCOMPARE(nameField->text(), QString("Nitrogen Oxide1"));
-        dialog->acceptIfValid();
-        QCOMPARE(dialog->messageLabel->text(), QString());
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(dialog->WorkingBlock.GasName(), QString("Nitrogen Oxide1"));
+        m_dialog->acceptIfValid();
+        QCOMPARE(m_dialog->messageLabel->text(), QString());
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->workingBlock.gasName(), QString("Nitrogen Oxide1"));
     }
 
     void spinnerStepsTheFieldAndStopsAtTheEnds() {
         open(ControllerConfig::defaultBlock(), 254);
-        dialog->addressSpinner->stepUp();
-        QCOMPARE(dialog->addressEdit->text(), QString("255"));
-        dialog->addressSpinner->stepUp();
-        QCOMPARE(dialog->addressEdit->text(), QString("255"));
-        dialog->addressEdit->setText("2");
-        dialog->addressSpinner->stepDown();
-        dialog->addressSpinner->stepDown();
-        QCOMPARE(dialog->addressEdit->text(), QString("1"));
+        m_dialog->addressSpinner->stepUp();
+        QCOMPARE(m_dialog->addressEdit->text(), QString("255"));
+        m_dialog->addressSpinner->stepUp();
+        QCOMPARE(m_dialog->addressEdit->text(), QString("255"));
+        m_dialog->addressEdit->setText("2");
+        m_dialog->addressSpinner->stepDown();
+        m_dialog->addressSpinner->stepDown();
+        QCOMPARE(m_dialog->addressEdit->text(), QString("1"));
         // Text that is no number steps from the last position.
-        dialog->addressEdit->setText("ab");
-        dialog->addressSpinner->stepUp();
-        QCOMPARE(dialog->addressEdit->text(), QString("2"));
+        m_dialog->addressEdit->setText("ab");
+        m_dialog->addressSpinner->stepUp();
+        QCOMPARE(m_dialog->addressEdit->text(), QString("2"));
     }
 
     void enterInAFieldPressesOk_data() {
@@ -556,23 +556,23 @@ private slots:
     void enterInAFieldPressesOk() {
         QFETCH(QString, field);
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-        QWidget* target = dialog->findChild<QWidget*>(field);
+        m_dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+        QWidget* target = m_dialog->findChild<QWidget*>(field);
         if (auto* box = qobject_cast<QComboBox*>(target))
             target = box->lineEdit();
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     }
 
     void pageInFrontIsKept() {
         open(ControllerConfig::defaultBlock(), 1);
-        dialog->pages->setCurrentWidget(dialog->miscellaneousPage);
-        dialog->cancelButton->click();
+        m_dialog->pages->setCurrentWidget(m_dialog->miscellaneousPage);
+        m_dialog->cancelButton->click();
         open(ControllerConfig::defaultBlock(), 1);
-        QCOMPARE(dialog->pages->currentWidget(), dialog->miscellaneousPage);
-        dialog->pages->setCurrentWidget(dialog->generalPage);
+        QCOMPARE(m_dialog->pages->currentWidget(), m_dialog->miscellaneousPage);
+        m_dialog->pages->setCurrentWidget(m_dialog->generalPage);
     }
 
     // CONFIG of a controller window, through the calling protocol.
@@ -588,19 +588,19 @@ private slots:
                                       },
                                       [&] { calls << QString("refresh %1").arg(address); }};
         QString shownAddress;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            shownAddress = dialog->addressEdit->text();
-            dialog->addressEdit->setText("42");
-            dialog->rangeBox->setCurrentIndex(9);
-            dialog->okButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            shownAddress = m_dialog->addressEdit->text();
+            m_dialog->addressEdit->setText("42");
+            m_dialog->rangeBox->setCurrentIndex(9);
+            m_dialog->okButton->click();
         });
-        QVERIFY(editControllerConfiguration(*dialog, window));
+        QVERIFY(editControllerConfiguration(*m_dialog, window));
         QCOMPARE(shownAddress, QString("12"));
         QCOMPARE(calls, QStringList({"mark", "refresh 42"}));
         QCOMPARE(atMark, patternedBlock()); // marked before the copy back
         QCOMPARE(int(address), 42);
-        QCOMPARE(int(config.RangeIndex()), 9);
-        QCOMPARE(config.Setpoint(), patternedBlock().Setpoint());
+        QCOMPARE(int(config.rangeIndex()), 9);
+        QCOMPARE(config.setpoint(), patternedBlock().setpoint());
     }
 
     void configCancelLeavesTheWindowUnchanged() {
@@ -609,26 +609,26 @@ private slots:
         bool called = false;
         const EditedController window{config, address, [&] { called = true; },
                                       [&] { called = true; }};
-        QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->addressEdit->setText("42");
-            dialog->gasNameBox->setEditText("Helium");
-            dialog->beepCheck->click();
-            dialog->acceptIfValid(); // accepted into the working copy only after OK
-            if (dialog->isVisible())
-                dialog->cancelButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            m_dialog->addressEdit->setText("42");
+            m_dialog->gasNameBox->setEditText("Helium");
+            m_dialog->beepCheck->click();
+            m_dialog->acceptIfValid(); // accepted into the working copy only after OK
+            if (m_dialog->isVisible())
+                m_dialog->cancelButton->click();
         });
         // The OK above closes the dialog; run it again and cancel this time.
-        QVERIFY(editControllerConfiguration(*dialog, window));
+        QVERIFY(editControllerConfiguration(*m_dialog, window));
         config = patternedBlock();
         address = 12;
         called = false;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->addressEdit->setText("99");
-            dialog->gasNameBox->setEditText("Twelve");
-            dialog->totalizerCheck->click();
-            dialog->cancelButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            m_dialog->addressEdit->setText("99");
+            m_dialog->gasNameBox->setEditText("Twelve");
+            m_dialog->totalizerCheck->click();
+            m_dialog->cancelButton->click();
         });
-        QVERIFY(!editControllerConfiguration(*dialog, window));
+        QVERIFY(!editControllerConfiguration(*m_dialog, window));
         QCOMPARE(config, patternedBlock());
         QCOMPARE(int(address), 12);
         QVERIFY(!called);
@@ -638,28 +638,28 @@ private slots:
         ControllerConfig config = patternedBlock();
         uint8_t address = 77;
         const EditedController window{config, address, {}, {}};
-        QTimer::singleShot(0, dialog.get(), [&] { dialog->cancelButton->click(); });
-        QVERIFY(!editControllerConfiguration(*dialog, window));
+        QTimer::singleShot(0, m_dialog.get(), [&] { m_dialog->cancelButton->click(); });
+        QVERIFY(!editControllerConfiguration(*m_dialog, window));
 
         QString shownGas;
         QString shownAddress;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            shownGas = dialog->gasNameBox->currentText();
-            shownAddress = dialog->addressEdit->text();
-            dialog->cancelButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            shownGas = m_dialog->gasNameBox->currentText();
+            shownAddress = m_dialog->addressEdit->text();
+            m_dialog->cancelButton->click();
         });
-        QVERIFY(!askNewController(*dialog));
+        QVERIFY(!askNewController(*m_dialog));
         QCOMPARE(shownGas, QString("N2"));
         QCOMPARE(shownAddress, QString("77"));
 
-        QTimer::singleShot(0, dialog.get(), [&] {
-            dialog->addressEdit->setText("5");
-            dialog->okButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            m_dialog->addressEdit->setText("5");
+            m_dialog->okButton->click();
         });
-        const std::optional<NewController> added = askNewController(*dialog);
+        const std::optional<NewController> added = askNewController(*m_dialog);
         QVERIFY(added);
-        QCOMPARE(int(added->ModbusAddress), 5);
-        QCOMPARE(added->Config, ControllerConfig::defaultBlock());
+        QCOMPARE(int(added->modbusAddress), 5);
+        QCOMPARE(added->config, ControllerConfig::defaultBlock());
     }
 };
 

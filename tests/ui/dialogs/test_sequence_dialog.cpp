@@ -36,13 +36,13 @@ ControllerConfig blockWith(const QList<SequenceStep>& steps) {
     block.setStepCount(uint8_t(steps.size()));
     for (int i = 0; i < steps.size(); ++i) {
         SequenceStep s = steps[i];
-        s.Carried = uint8_t(0xC0 + i);
+        s.carried = uint8_t(0xC0 + i);
         block.setStep(i, s);
     }
     return block;
 }
 
-const QList<SequenceStep> threeSteps = {step(0, 100, 10), step(1, 200, 20), step(0, 300, 30)};
+const QList<SequenceStep> ThreeSteps = {step(0, 100, 10), step(1, 200, 20), step(0, 300, 30)};
 
 // A sequence file's text: the step count (none when empty) and, per step
 // section, the texts of its kind, period and value.
@@ -68,25 +68,25 @@ QList<QStringList> wholeSteps(int count) {
 class TestSequenceDialog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SequenceDialog> dialog;
+    std::unique_ptr<SequenceDialog> m_dialog;
 
     void open(const ControllerConfig& block) {
-        dialog->hide();
-        dialog->WorkingBlock = block;
-        dialog->show();
+        m_dialog->hide();
+        m_dialog->workingBlock = block;
+        m_dialog->show();
     }
 
     QStringList row(int r) const {
         QStringList texts;
         for (int c = 0; c < 4; ++c)
-            texts << dialog->stepList->item(r, c)->text();
+            texts << m_dialog->stepList->item(r, c)->text();
         return texts;
     }
 
     // Answers the next Step Parameters dialog: before() sees the presets and
     // may change the controls, then OK or Cancel closes it.
     void answerStep(bool ok, std::function<void(StepParametersDialog&)> before = {}) {
-        StepParametersDialog* par = dialog->stepDialog;
+        StepParametersDialog* par = m_dialog->stepDialog;
         QTimer::singleShot(0, par, [par, ok, before] {
             if (before)
                 before(*par);
@@ -94,30 +94,30 @@ class TestSequenceDialog : public QObject {
         });
     }
 
-    void select(int r) { dialog->stepList->selectRow(r); }
+    void select(int r) { m_dialog->stepList->selectRow(r); }
 
 private slots:
-    void initTestCase() { dialog = std::make_unique<SequenceDialog>(); }
-    void cleanup() { dialog->hide(); }
+    void initTestCase() { m_dialog = std::make_unique<SequenceDialog>(); }
+    void cleanup() { m_dialog->hide(); }
 
     void controls() {
-        QCOMPARE(dialog->windowTitle(), QString("Sequence Programming"));
-        QCOMPARE(dialog->stepDialog->windowTitle(), QString("Step Parameters"));
+        QCOMPARE(m_dialog->windowTitle(), QString("Sequence Programming"));
+        QCOMPARE(m_dialog->stepDialog->windowTitle(), QString("Step Parameters"));
         const QStringList headers{"L.p.", "Period [s]", "Step Mode", "Value [% of FS]"};
         const int widths[] = {35, 70, 180, 100};
         for (int c = 0; c < 4; ++c) {
-            QCOMPARE(dialog->stepList->horizontalHeaderItem(c)->text(), headers[c]);
-            QCOMPARE(dialog->stepList->columnWidth(c), widths[c]);
+            QCOMPARE(m_dialog->stepList->horizontalHeaderItem(c)->text(), headers[c]);
+            QCOMPARE(m_dialog->stepList->columnWidth(c), widths[c]);
         }
-        QVERIFY(dialog->stepList->showGrid());
-        QCOMPARE(dialog->stepList->selectionMode(), QAbstractItemView::SingleSelection);
-        QCOMPARE(dialog->addStepButton->text(), QString("Add Step ..."));
-        QCOMPARE(dialog->editStepButton->text(), QString("Edit Step ..."));
-        QCOMPARE(dialog->deleteStepButton->text(), QString("Delete Step"));
-        QCOMPARE(dialog->loadButton->text(), QString("Load ..."));
-        QCOMPARE(dialog->saveButton->text(), QString("Save ..."));
-        QVERIFY(dialog->okButton->isDefault());
-        const StepParametersDialog& par = *dialog->stepDialog;
+        QVERIFY(m_dialog->stepList->showGrid());
+        QCOMPARE(m_dialog->stepList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(m_dialog->addStepButton->text(), QString("Add Step ..."));
+        QCOMPARE(m_dialog->editStepButton->text(), QString("Edit Step ..."));
+        QCOMPARE(m_dialog->deleteStepButton->text(), QString("Delete Step"));
+        QCOMPARE(m_dialog->loadButton->text(), QString("Load ..."));
+        QCOMPARE(m_dialog->saveButton->text(), QString("Save ..."));
+        QVERIFY(m_dialog->okButton->isDefault());
+        const StepParametersDialog& par = *m_dialog->stepDialog;
         QCOMPARE(par.kindBox->count(), 2);
         QCOMPARE(par.kindBox->itemText(1), QString("LINEAR RISE/FALL TO VALUE"));
         QCOMPARE(par.levelBar->minimum(), 0);
@@ -139,7 +139,7 @@ private slots:
     void levelText() {
         QFETCH(int, position);
         QFETCH(QString, text);
-        StepParametersDialog& par = *dialog->stepDialog;
+        StepParametersDialog& par = *m_dialog->stepDialog;
         par.levelBar->setValue(position == 0 ? 1 : 0);
         par.levelBar->setValue(position);
         QCOMPARE(par.levelEdit->text(), text);
@@ -165,49 +165,49 @@ private slots:
         QFETCH(int, time);
         QFETCH(QStringList, texts);
         open(blockWith({step(uint8_t(kind), uint16_t(level), uint16_t(time))}));
-        QCOMPARE(dialog->stepList->rowCount(), 1);
+        QCOMPARE(m_dialog->stepList->rowCount(), 1);
         QCOMPARE(row(0), texts);
-        QCOMPARE(dialog->selectedRow(), -1);
+        QCOMPARE(m_dialog->selectedRow(), -1);
     }
 
     void addOnEmpty() {
         open(blockWith({}));
-        QVERIFY(dialog->addStepButton->isEnabled());
-        QVERIFY(!dialog->deleteStepButton->isEnabled());
-        QVERIFY(!dialog->editStepButton->isEnabled());
+        QVERIFY(m_dialog->addStepButton->isEnabled());
+        QVERIFY(!m_dialog->deleteStepButton->isEnabled());
+        QVERIFY(!m_dialog->editStepButton->isEnabled());
         QStringList presets;
         answerStep(true, [&](StepParametersDialog& par) {
             presets << par.kindBox->currentText() << QString::number(par.levelBar->value())
                     << par.levelEdit->text() << QString::number(par.periodSpin->value());
         });
-        dialog->addStep();
+        m_dialog->addStep();
         QCOMPARE(presets, QStringList({"SWITCH TO VALUE", "0", "0.0", "1"}));
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 1);
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 1);
         QCOMPARE(row(0), QStringList({"1", "1", "SWITCH TO VALUE", "0.0"}));
-        QCOMPARE(dialog->selectedRow(), 0);
-        QVERIFY(dialog->deleteStepButton->isEnabled());
-        QVERIFY(dialog->editStepButton->isEnabled());
+        QCOMPARE(m_dialog->selectedRow(), 0);
+        QVERIFY(m_dialog->deleteStepButton->isEnabled());
+        QVERIFY(m_dialog->editStepButton->isEnabled());
     }
 
     void addAppendsTheChosenStep() {
-        open(blockWith(threeSteps));
-        const uint8_t carried = dialog->WorkingBlock.Step(3).Carried;
+        open(blockWith(ThreeSteps));
+        const uint8_t carried = m_dialog->workingBlock.step(3).carried;
         answerStep(true, [](StepParametersDialog& par) {
             par.kindBox->setCurrentIndex(1);
             par.levelBar->setValue(505);
             par.periodSpin->setValue(90);
         });
-        dialog->addStep();
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
+        m_dialog->addStep();
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 4);
         SequenceStep added = step(1, 505, 90);
-        added.Carried = carried; // the record's first byte is not the step's
-        QCOMPARE(dialog->WorkingBlock.Step(3), added);
+        added.carried = carried; // the record's first byte is not the step's
+        QCOMPARE(m_dialog->workingBlock.step(3), added);
         QCOMPARE(row(3), QStringList({"4", "90", "LINEAR RISE/FALL TO VALUE", "50.5"}));
-        QCOMPARE(dialog->selectedRow(), 3);
+        QCOMPARE(m_dialog->selectedRow(), 3);
 
         answerStep(false, [](StepParametersDialog& par) { par.levelBar->setValue(7); });
-        dialog->addStep();
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 4);
+        m_dialog->addStep();
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 4);
     }
 
     void twentyStepsIsTheLimit() {
@@ -215,30 +215,30 @@ private slots:
         for (int i = 0; i < 19; ++i)
             steps << step(0, uint16_t(i), 1);
         open(blockWith(steps));
-        QVERIFY(dialog->addStepButton->isEnabled());
+        QVERIFY(m_dialog->addStepButton->isEnabled());
         answerStep(true);
-        dialog->addStep();
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
-        QVERIFY(!dialog->addStepButton->isEnabled());
-        const ControllerConfig full = dialog->WorkingBlock;
-        dialog->addStep(); // shows nothing, changes nothing
-        QCOMPARE(dialog->WorkingBlock, full);
-        QVERIFY(!dialog->stepDialog->isVisible());
+        m_dialog->addStep();
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 20);
+        QVERIFY(!m_dialog->addStepButton->isEnabled());
+        const ControllerConfig full = m_dialog->workingBlock;
+        m_dialog->addStep(); // shows nothing, changes nothing
+        QCOMPARE(m_dialog->workingBlock, full);
+        QVERIFY(!m_dialog->stepDialog->isVisible());
     }
 
     void countAboveTwentyIsCut() {
         ControllerConfig block = blockWith({});
         block.setStepCount(250);
         open(block);
-        QCOMPARE(dialog->stepList->rowCount(), 20);
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 20);
-        QVERIFY(!dialog->addStepButton->isEnabled());
+        QCOMPARE(m_dialog->stepList->rowCount(), 20);
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 20);
+        QVERIFY(!m_dialog->addStepButton->isEnabled());
     }
 
     void editChangesTheSelectedStep() {
-        open(blockWith(threeSteps));
-        dialog->editStep(); // nothing selected: nothing happens
-        QVERIFY(!dialog->stepDialog->isVisible());
+        open(blockWith(ThreeSteps));
+        m_dialog->editStep(); // nothing selected: nothing happens
+        QVERIFY(!m_dialog->stepDialog->isVisible());
 
         select(1);
         QStringList presets;
@@ -249,27 +249,27 @@ private slots:
             par.levelBar->setValue(1000);
             par.periodSpin->setValue(65535);
         });
-        dialog->editStep();
+        m_dialog->editStep();
         QCOMPARE(presets, QStringList({"1", "20.0", "20"}));
         SequenceStep edited = step(0, 1000, 65535);
-        edited.Carried = 0xC1;
-        QCOMPARE(dialog->WorkingBlock.Step(1), edited);
-        QCOMPARE(dialog->selectedRow(), 1);
+        edited.carried = 0xC1;
+        QCOMPARE(m_dialog->workingBlock.step(1), edited);
+        QCOMPARE(m_dialog->selectedRow(), 1);
 
-        const ControllerConfig before = dialog->WorkingBlock;
+        const ControllerConfig before = m_dialog->workingBlock;
         answerStep(false, [](StepParametersDialog& par) { par.levelBar->setValue(3); });
-        dialog->editStep();
-        QCOMPARE(dialog->WorkingBlock, before);
+        m_dialog->editStep();
+        QCOMPARE(m_dialog->workingBlock, before);
     }
 
     void doubleClickEdits() {
-        open(blockWith(threeSteps));
-        QTableWidget* list = dialog->stepList;
+        open(blockWith(ThreeSteps));
+        QTableWidget* list = m_dialog->stepList;
         const QRect cell = list->visualRect(list->model()->index(2, 1));
         answerStep(true, [](StepParametersDialog& par) { par.periodSpin->setValue(4321); });
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(int(dialog->WorkingBlock.Step(2).Time), 4321);
+        QCOMPARE(int(m_dialog->workingBlock.step(2).time), 4321);
     }
 
     void editKeepsAKindTheListLacks() {
@@ -280,10 +280,10 @@ private slots:
             shownIndex = par.kindBox->currentIndex();
             par.periodSpin->setValue(11);
         });
-        dialog->editStep();
+        m_dialog->editStep();
         QCOMPARE(shownIndex, -1);
-        QCOMPARE(int(dialog->WorkingBlock.Step(0).Kind), 9);
-        QCOMPARE(int(dialog->WorkingBlock.Step(0).Time), 11);
+        QCOMPARE(int(m_dialog->workingBlock.step(0).kind), 9);
+        QCOMPARE(int(m_dialog->workingBlock.step(0).time), 11);
     }
 
     void deleteSelectionRules_data() {
@@ -299,22 +299,22 @@ private slots:
         QFETCH(int, deleted);
         QFETCH(int, selectedAfter);
         QFETCH(QList<int>, levelsAfter);
-        open(blockWith(threeSteps));
+        open(blockWith(ThreeSteps));
         select(deleted);
-        dialog->deleteStep();
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 2);
-        QCOMPARE(dialog->stepList->rowCount(), 2);
-        QCOMPARE(dialog->selectedRow(), selectedAfter);
+        m_dialog->deleteStep();
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 2);
+        QCOMPARE(m_dialog->stepList->rowCount(), 2);
+        QCOMPARE(m_dialog->selectedRow(), selectedAfter);
         for (int i = 0; i < 2; ++i)
-            QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
+            QCOMPARE(int(m_dialog->workingBlock.step(i).level), levelsAfter[i]);
         // The former last record stays behind the count.
-        QCOMPARE(dialog->WorkingBlock.Step(2), blockWith(threeSteps).Step(2));
+        QCOMPARE(m_dialog->workingBlock.step(2), blockWith(ThreeSteps).step(2));
     }
 
     void deleteWithoutSelectionDoesNothing() {
-        open(blockWith(threeSteps));
-        dialog->deleteStep();
-        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps));
+        open(blockWith(ThreeSteps));
+        m_dialog->deleteStep();
+        QCOMPARE(m_dialog->workingBlock, blockWith(ThreeSteps));
     }
 
     void moves_data() {
@@ -335,55 +335,55 @@ private slots:
         QFETCH(bool, up);
         QFETCH(int, selectedAfter);
         QFETCH(QList<int>, levelsAfter);
-        open(blockWith(threeSteps));
+        open(blockWith(ThreeSteps));
         if (selected >= 0)
             select(selected);
-        up ? dialog->moveStepUp() : dialog->moveStepDown();
-        QCOMPARE(dialog->selectedRow(), selectedAfter);
+        up ? m_dialog->moveStepUp() : m_dialog->moveStepDown();
+        QCOMPARE(m_dialog->selectedRow(), selectedAfter);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(int(dialog->WorkingBlock.Step(i).Level), levelsAfter[i]);
-            QCOMPARE(dialog->stepList->item(i, 3)->text(),
+            QCOMPARE(int(m_dialog->workingBlock.step(i).level), levelsAfter[i]);
+            QCOMPARE(m_dialog->stepList->item(i, 3)->text(),
                      QString::asprintf("%3.1f", levelsAfter[i] * 0.1));
         }
         // Whole records move, their first byte included.
         if (selectedAfter != selected)
-            QCOMPARE(dialog->WorkingBlock.Step(selectedAfter).Carried, uint8_t(0xC0 + selected));
+            QCOMPARE(m_dialog->workingBlock.step(selectedAfter).carried, uint8_t(0xC0 + selected));
     }
 
     void saveAndLoadThroughTheChooser() {
         QTemporaryDir dir;
         ScriptedFileChooser chooser;
         const QString name = dir.filePath("seq.psf");
-        open(blockWith(threeSteps));
+        open(blockWith(ThreeSteps));
         chooser.saveAnswers << name;
-        dialog->saveSequence();
+        m_dialog->saveSequence();
         QCOMPARE(chooser.asked,
                  QStringList{"update:Save As:Program Sequence File|*.psf|All Files|*.*:psf"});
         QVERIFY(QFile::exists(name));
-        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps)); // saving changes no step
+        QCOMPARE(m_dialog->workingBlock, blockWith(ThreeSteps)); // saving changes no step
 
         open(blockWith({step(1, 1, 1)}));
         select(0);
         chooser.openAnswers << name;
-        dialog->loadSequence();
+        m_dialog->loadSequence();
         QCOMPARE(chooser.asked.last(),
                  QString("open:Open:Program Sequence File|*.psf|All Files|*.*:psf"));
-        QCOMPARE(dialog->stepList->rowCount(), 3);
+        QCOMPARE(m_dialog->stepList->rowCount(), 3);
         QCOMPARE(row(2), QStringList({"3", "30", "SWITCH TO VALUE", "30.0"}));
-        QCOMPARE(dialog->selectedRow(), -1);
+        QCOMPARE(m_dialog->selectedRow(), -1);
 
         // Cancelled choosers change nothing.
-        const ControllerConfig before = dialog->WorkingBlock;
-        dialog->loadSequence();
-        dialog->saveSequence();
-        QCOMPARE(dialog->WorkingBlock, before);
+        const ControllerConfig before = m_dialog->workingBlock;
+        m_dialog->loadSequence();
+        m_dialog->saveSequence();
+        QCOMPARE(m_dialog->workingBlock, before);
 
         // A name of a file that does not exist reads as no steps.
         chooser.openAnswers << dir.filePath("missing.psf");
-        dialog->loadSequence();
-        QCOMPARE(dialog->stepList->rowCount(), 0);
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), 0);
-        QVERIFY(!dialog->deleteStepButton->isEnabled());
+        m_dialog->loadSequence();
+        QCOMPARE(m_dialog->stepList->rowCount(), 0);
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), 0);
+        QVERIFY(!m_dialog->deleteStepButton->isEnabled());
     }
 
     // A load that could not take the file as it stands says what it changed,
@@ -460,11 +460,11 @@ private slots:
         ScriptedPrompts prompts;
         ScriptedFileChooser chooser;
         chooser.openAnswers << name;
-        open(blockWith(threeSteps));
-        dialog->loadSequence();
+        open(blockWith(ThreeSteps));
+        m_dialog->loadSequence();
 
-        QCOMPARE(dialog->stepList->rowCount(), rows);
-        QCOMPARE(int(dialog->WorkingBlock.StepCount()), rows);
+        QCOMPARE(m_dialog->stepList->rowCount(), rows);
+        QCOMPARE(int(m_dialog->workingBlock.stepCount()), rows);
         if (warning.isEmpty()) {
             QCOMPARE(prompts.shown.size(), 0);
             return;
@@ -490,18 +490,18 @@ private slots:
         ScriptedFileChooser chooser;
         chooser.openAnswers << name;
         chooser.saveAnswers << name;
-        open(blockWith(threeSteps));
+        open(blockWith(ThreeSteps));
         {
             const HangGuard guard("load and save of a named pipe", std::chrono::seconds(20));
-            dialog->loadSequence();
-            dialog->saveSequence();
+            m_dialog->loadSequence();
+            m_dialog->saveSequence();
         }
         setErrorHandler(previous);
         const QString error = "Unable to read " + name + ": it is a named pipe (FIFO), not a file";
         QCOMPARE(errors, QStringList({error, error}));
         QCOMPARE(prompts.shown.size(), 0);
-        QCOMPARE(dialog->WorkingBlock, blockWith(threeSteps));
-        QCOMPARE(dialog->stepList->rowCount(), 3);
+        QCOMPARE(m_dialog->workingBlock, blockWith(ThreeSteps));
+        QCOMPARE(m_dialog->stepList->rowCount(), 3);
         QVERIFY(!QFileInfo(name).isFile());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{"pipe.psf"});
@@ -523,14 +523,14 @@ private slots:
         ScriptedFileChooser chooser;
         const QString name = full.filePath("seq.psf");
         chooser.saveAnswers << name << name;
-        open(blockWith(threeSteps));
-        dialog->saveSequence();
+        open(blockWith(ThreeSteps));
+        m_dialog->saveSequence();
         const QByteArray old = readFileBytes(name);
         QVERIFY(old.contains("[Step2]"));
 
         open(blockWith({step(1, 1, 1)}));
         full.fill();
-        dialog->saveSequence();
+        m_dialog->saveSequence();
         setErrorHandler(previous);
         QCOMPARE(errors, QStringList{"Unable to write to " + name + ": " + noSpaceReason()});
         QCOMPARE(readFileBytes(name), old);
@@ -553,82 +553,82 @@ private slots:
         saveSequenceFile(file, blockWith({step(1, 1, 1)}));
         chooser.openAnswers << file;
 
-        ControllerConfig config = blockWith(threeSteps);
+        ControllerConfig config = blockWith(ThreeSteps);
         uint8_t address = 33;
         bool touched = false;
         const EditedController window{config, address, [&] { touched = true; },
                                       [&] { touched = true; }};
         ControllerConfig edited;
-        QTimer::singleShot(0, dialog.get(), [&] {
+        QTimer::singleShot(0, m_dialog.get(), [&] {
             select(1);
             if (command == "add") {
                 answerStep(true);
-                dialog->addStep();
+                m_dialog->addStep();
             } else if (command == "edit") {
                 answerStep(true, [](StepParametersDialog& par) { par.levelBar->setValue(999); });
-                dialog->editStep();
+                m_dialog->editStep();
             } else if (command == "delete") {
-                dialog->deleteStep();
+                m_dialog->deleteStep();
             } else if (command == "up") {
-                dialog->moveStepUp();
+                m_dialog->moveStepUp();
             } else if (command == "down") {
-                dialog->moveStepDown();
+                m_dialog->moveStepDown();
             } else {
-                dialog->loadSequence();
+                m_dialog->loadSequence();
             }
-            edited = dialog->WorkingBlock;
-            dialog->cancelButton->click();
+            edited = m_dialog->workingBlock;
+            m_dialog->cancelButton->click();
         });
-        QVERIFY(!editControllerSequence(*dialog, window));
-        QVERIFY(edited != blockWith(threeSteps)); // the command did change the copy
-        QCOMPARE(config, blockWith(threeSteps));
+        QVERIFY(!editControllerSequence(*m_dialog, window));
+        QVERIFY(edited != blockWith(ThreeSteps)); // the command did change the copy
+        QCOMPARE(config, blockWith(ThreeSteps));
         QCOMPARE(int(address), 33);
         QVERIFY(!touched);
     }
 
     void okWithoutChangeStillMarks() {
-        ControllerConfig config = blockWith(threeSteps);
+        ControllerConfig config = blockWith(ThreeSteps);
         uint8_t address = 33;
         QStringList calls;
         const EditedController window{config, address, [&] { calls << "mark"; },
                                       [&] { calls << "refresh"; }};
         int rowsShown = -1;
         int selectedShown = 0;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            rowsShown = dialog->stepList->rowCount();
-            selectedShown = dialog->selectedRow();
-            dialog->okButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            rowsShown = m_dialog->stepList->rowCount();
+            selectedShown = m_dialog->selectedRow();
+            m_dialog->okButton->click();
         });
-        QVERIFY(editControllerSequence(*dialog, window));
+        QVERIFY(editControllerSequence(*m_dialog, window));
         QCOMPARE(rowsShown, 3);
         QCOMPARE(selectedShown, -1);
         QCOMPARE(calls, QStringList({"mark", "refresh"}));
-        QCOMPARE(config, blockWith(threeSteps));
+        QCOMPARE(config, blockWith(ThreeSteps));
         QCOMPARE(int(address), 33);
     }
 
     void okCopiesTheEditedBlockBack() {
-        ControllerConfig config = blockWith(threeSteps);
+        ControllerConfig config = blockWith(ThreeSteps);
         uint8_t address = 33;
         const EditedController window{config, address, {}, {}};
-        QTimer::singleShot(0, dialog.get(), [&] {
+        QTimer::singleShot(0, m_dialog.get(), [&] {
             select(0);
-            dialog->deleteStep();
-            dialog->okButton->click();
+            m_dialog->deleteStep();
+            m_dialog->okButton->click();
         });
-        QVERIFY(editControllerSequence(*dialog, window));
-        QCOMPARE(int(config.StepCount()), 2);
-        QCOMPARE(int(config.Step(0).Level), 200);
+        QVERIFY(editControllerSequence(*m_dialog, window));
+        QCOMPARE(int(config.stepCount()), 2);
+        QCOMPARE(int(config.step(0).level), 200);
 
         // The next opening starts from that window's block, not the last one.
         ControllerConfig other = blockWith({step(1, 5, 5)});
         const EditedController second{other, address, {}, {}};
         int rowsShown = -1;
-        QTimer::singleShot(0, dialog.get(), [&] {
-            rowsShown = dialog->stepList->rowCount();
-            dialog->cancelButton->click();
+        QTimer::singleShot(0, m_dialog.get(), [&] {
+            rowsShown = m_dialog->stepList->rowCount();
+            m_dialog->cancelButton->click();
         });
-        QVERIFY(!editControllerSequence(*dialog, second));
+        QVERIFY(!editControllerSequence(*m_dialog, second));
         QCOMPARE(rowsShown, 1);
     }
 };

@@ -55,7 +55,7 @@ QList<qint64> viewersRunning() {
 }
 
 bool mapsWebEngine(qint64 pid) {
-    return process_memory::readProcFile(pid, "maps").contains("WebEngine");
+    return ProcessMemory::readProcFile(pid, "maps").contains("WebEngine");
 }
 
 // Runs a help command and waits for the viewer to show its window.
@@ -90,7 +90,7 @@ bool closes(HelpViewer& viewer) {
 
 // The help window as the X server has it, for the tests that judge what the
 // operator sees there; on other displays nothing is found.
-namespace x11 {
+namespace X11 {
 xcb_connection_t* connection() {
     auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x ? x->connection() : nullptr;
@@ -179,7 +179,7 @@ void clickCloseButton(xcb_window_t window) {
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection());
 }
-} // namespace x11
+} // namespace X11
 
 // Sets an environment variable for the viewers started while it lives.
 class ViewerEnvironment {
@@ -212,7 +212,7 @@ class TestHelpViewer : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/"); }
+    void init() { programFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/"); }
 
     // Every message comes through the line as it was sent: addresses with
     // blanks, sections and non-ASCII letters, and titles with line breaks,
@@ -329,18 +329,18 @@ private slots:
         const qint64 pid = viewer.processId();
         QWidget cover;
         xcb_window_t help = 0;
-        if (x11::connection()) {
-            QTRY_VERIFY((help = x11::helpWindowOf(pid)) != 0);
-            cover.setGeometry(x11::geometry(help).adjusted(-20, -20, 20, 20));
+        if (X11::connection()) {
+            QTRY_VERIFY((help = X11::helpWindowOf(pid)) != 0);
+            cover.setGeometry(X11::geometry(help).adjusted(-20, -20, 20, 20));
             cover.show();
             QVERIFY(QTest::qWaitForWindowExposed(&cover));
-            QTRY_VERIFY(x11::stacking().indexOf(xcb_window_t(cover.winId())) >
-                        x11::stacking().indexOf(help));
+            QTRY_VERIFY(X11::stacking().indexOf(xcb_window_t(cover.winId())) >
+                        X11::stacking().indexOf(help));
         }
         viewer.showWindow();
-        if (x11::connection())
-            QTRY_VERIFY_WITH_TIMEOUT(x11::stacking().indexOf(help) >
-                                         x11::stacking().indexOf(xcb_window_t(cover.winId())),
+        if (X11::connection())
+            QTRY_VERIFY_WITH_TIMEOUT(X11::stacking().indexOf(help) >
+                                         X11::stacking().indexOf(xcb_window_t(cover.winId())),
                                      20000);
         // It still answers, and no second viewer was started.
         QVERIFY(!showsPage(viewer, programFileAddress("help/index.mht")).isEmpty());
@@ -367,7 +367,7 @@ private slots:
         QFETCH(QUrl, page);
         QFETCH(QString, title);
         QFETCH(bool, byCloseButton);
-        const bool onX = x11::connection() != nullptr;
+        const bool onX = X11::connection() != nullptr;
         if (byCloseButton && !onX)
             QSKIP("the frame's close button is the X display's");
         ScriptedPrompts prompts;
@@ -377,9 +377,9 @@ private slots:
         const QRect place(140, 110, 560, 420);
         if (onX) {
             xcb_window_t help = 0;
-            QTRY_VERIFY((help = x11::helpWindowOf(viewer.processId())) != 0);
+            QTRY_VERIFY((help = X11::helpWindowOf(viewer.processId())) != 0);
             const QByteArray before = viewer.lastGeometry();
-            x11::place(help, place);
+            X11::place(help, place);
             QTRY_VERIFY_WITH_TIMEOUT(viewer.lastGeometry() != before, 20000);
         }
         const QByteArray geometry = viewer.lastGeometry();
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(processes.size() > 1); // the engine's own processes
         QSignalSpy closed(&viewer, &HelpViewer::windowClosed);
         if (byCloseButton)
-            x11::clickCloseButton(x11::helpWindowOf(viewer.processId()));
+            X11::clickCloseButton(X11::helpWindowOf(viewer.processId()));
         else
             viewer.closeWindow();
         QVERIFY(closed.wait(30000));
@@ -402,8 +402,8 @@ private slots:
         // makes up a frame, so the place is judged on X.
         if (onX) {
             xcb_window_t help = 0;
-            QTRY_VERIFY((help = x11::helpWindowOf(viewer.processId())) != 0);
-            QCOMPARE(x11::geometry(help), place);
+            QTRY_VERIFY((help = X11::helpWindowOf(viewer.processId())) != 0);
+            QCOMPARE(X11::geometry(help), place);
             QTRY_COMPARE(viewer.lastGeometry(), geometry);
         }
         QCOMPARE(prompts.shown.size(), 0);
@@ -541,7 +541,7 @@ int main(int argc, char** argv) {
     MonitorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (argc > 1 && qstrcmp(argv[1], "--hold-help-viewer") == 0) {
-        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        programFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
         HelpViewer viewer;
         QObject::connect(&viewer, &HelpViewer::pageFinished, [&viewer] {
             std::printf("viewer %lld\n", static_cast<long long>(viewer.processId()));

@@ -157,7 +157,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, title);
         QFETCH(QUrl, address);
-        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        programFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
         HelpWindow help;
         QVERIFY(!help.browser()); // the web engine starts at the first page
         help.show();
@@ -177,7 +177,7 @@ private slots:
     // shown is the archive here with the section, and the page has scrolled
     // to it.
     void contentsLinkLeadsToItsSection() {
-        ProgramFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
+        programFolder = QStringLiteral(KESTRAVO_PROGRAM_DIR "/");
         HelpWindow help;
         help.show();
         QVERIFY(runCommand(help, "UsingProgram1"));
@@ -193,7 +193,7 @@ private slots:
 
     void missingPageShowsNoBox() {
         QTemporaryDir empty;
-        ProgramFolder = empty.path() + QLatin1Char('/');
+        programFolder = empty.path() + QLatin1Char('/');
         HelpWindow help;
         help.show();
         QVERIFY(!runCommand(help, "UsingProgram1"));
@@ -223,7 +223,7 @@ private slots:
         QFETCH(QString, thing);
         QFETCH(QString, reason);
         QTemporaryDir folder;
-        ProgramFolder = folder.path() + QLatin1Char('/');
+        programFolder = folder.path() + QLatin1Char('/');
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
         const QString page = folder.filePath(QStringLiteral("help/index.mht"));
         if (thing == "pipe")

@@ -325,8 +325,8 @@ private slots:
         const QString name = p.folder.filePath("ticks.txt");
         p.enable(start, finish, name);
         // The dialog keeps what it was given: a finish before the start too.
-        QCOMPARE(p.main().dumpSettings().StartAt, start);
-        QCOMPARE(p.main().dumpSettings().FinishAt, finish);
+        QCOMPARE(p.main().dumpSettings().startAt, start);
+        QCOMPARE(p.main().dumpSettings().finishAt, finish);
         const QByteArray header = readFileBytes(name);
         QVERIFY(header.startsWith(Banner));
 
@@ -355,7 +355,7 @@ private slots:
         ControllerWindow* first = p.addWindow(3);
         SessionProbe::config(first->session()).setSetpoint(500);
         first->session().setConfigValid(true);
-        SessionProbe::readings(first->session()).MeasuredValue = 4870;
+        SessionProbe::readings(first->session()).measuredValue = 4870;
         SessionProbe::setReadingsValid(first->session(), true);
         ControllerWindow* second = p.addWindow(1);
         SessionProbe::config(second->session()).setRangeIndex(6);

@@ -242,10 +242,10 @@ private slots:
         QCOMPARE(p.panel(2), QStringLiteral("Dump File Disabled"));
         QCOMPARE(p.main().mdiArea()->background().color(), QColor(0, 0, 128));
         QVERIFY(!p.main().link().connected());
-        QVERIFY(p.main().WorkspaceFileName.isEmpty());
+        QVERIFY(p.main().workspaceFileName.isEmpty());
         QVERIFY(p.main().controllerWindows().isEmpty());
         QVERIFY(!p.action("StandardFlow1")->isChecked());
-        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].valueUnit), QStringLiteral("NmL/min"));
     }
 
     void menusHoldEveryItemInOrder() {
@@ -787,11 +787,11 @@ private slots:
 
         QPointer<ControllerWindow> a = p.addWindow();
         p.addWindow();
-        p.main().WorkspaceFileName = QStringLiteral("/tmp/lab.qvt");
+        p.main().workspaceFileName = QStringLiteral("/tmp/lab.qvt");
         p.prompts.answers << false;
         p.main().newWorkspace();
         QCOMPARE(p.main().controllerWindows().size(), 2);
-        QCOMPARE(p.main().WorkspaceFileName, QStringLiteral("/tmp/lab.qvt"));
+        QCOMPARE(p.main().workspaceFileName, QStringLiteral("/tmp/lab.qvt"));
 
         p.prompts.answers << true;
         p.main().newWorkspace();
@@ -799,7 +799,7 @@ private slots:
         QCOMPARE(p.prompts.shown[1].text,
                  QStringLiteral("Do you really want to remove active controllers?"));
         QVERIFY(p.main().controllerWindows().isEmpty());
-        QVERIFY(p.main().WorkspaceFileName.isEmpty());
+        QVERIFY(p.main().workspaceFileName.isEmpty());
         QTRY_VERIFY(a.isNull());
         QTRY_VERIFY(p.main().mdiArea()->subWindowList().isEmpty());
     }
@@ -838,9 +838,9 @@ private slots:
         QAction* item = p.action("StandardFlow1");
         item->trigger();
         QVERIFY(item->isChecked());
-        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("SmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].valueUnit), QStringLiteral("SmL/min"));
         item->trigger();
-        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].ValueUnit), QStringLiteral("NmL/min"));
+        QCOMPARE(QString::fromLatin1(currentUnitTable()[0].valueUnit), QStringLiteral("NmL/min"));
     }
 
     void tileStacksWindowsAtFullWidth() {

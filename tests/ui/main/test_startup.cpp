@@ -114,13 +114,13 @@ private slots:
             settings.values[QStringLiteral("Program Folder")] = stored;
         ProgramWindows windows;
         auto form = startProgram(windows);
-        QCOMPARE(ProgramFolder, folder);
+        QCOMPARE(programFolder, folder);
         // The gas file is looked for below it, and its absence is reported.
         QCOMPARE(prompts.shown.size(), 1);
         QCOMPARE(prompts.shown[0].title, QStringLiteral("Error !!!"));
         QCOMPARE(prompts.shown[0].text,
                  QStringLiteral("File not found:") + folder + QStringLiteral("data/gases.dat"));
-        QCOMPARE(GasCount, 0);
+        QCOMPARE(gasCount, 0);
     }
 
     void shutdownStoresTheBaudRateOnlyWhenTheStoreExists_data() {
@@ -174,7 +174,7 @@ private slots:
         {
             ProgramWindows windows;
             auto form = startProgram(windows);
-            QCOMPARE(ProgramFolder, dir.path() + QLatin1Char('/'));
+            QCOMPARE(programFolder, dir.path() + QLatin1Char('/'));
             QCOMPARE(BaudRates::text(form->link().baudIndex()), QStringLiteral("38400"));
             form->link().setBaudIndex(BaudRates::CustomIndex);
         }
@@ -346,8 +346,8 @@ private slots:
         {
             ProgramWindows windows;
             auto form = startProgram(windows);
-            QCOMPARE(ProgramFolder, programFolder);
-            QCOMPARE(GasCount, 1);
+            QCOMPARE(programFolder, programFolder);
+            QCOMPARE(gasCount, 1);
             QVERIFY(prompts.shown.isEmpty());
             form->link().setBaudIndex(BaudRates::indexFromText(QStringLiteral("38400")));
         }
@@ -398,9 +398,9 @@ private slots:
         ProgramWindows windows;
         auto form = startProgram(windows);
         QCOMPARE(prompts.shown.size(), 0);
-        QCOMPARE(GasCount, 3);
-        QCOMPARE(GasTable[2].Name, QStringLiteral("Helium"));
-        QCOMPARE(GasTable[2].Factor, 1.41f);
+        QCOMPARE(gasCount, 3);
+        QCOMPARE(gasTable[2].name, QStringLiteral("Helium"));
+        QCOMPARE(gasTable[2].factor, 1.41f);
     }
 
     // A factor that does not convert is shown by the general error handler;
@@ -424,9 +424,9 @@ private slots:
         QCOMPARE(prompts.shown[0].title, QStringLiteral("KESTRAVO Monitor"));
         QCOMPARE(prompts.shown[0].text,
                  QStringLiteral("'1.00' is not a valid floating point value."));
-        QCOMPARE(GasCount, 0);
+        QCOMPARE(gasCount, 0);
         QVERIFY(!standardFlowUnitsSelected());
-        QVERIFY(form->WorkspaceFileName.isEmpty());
+        QVERIFY(form->workspaceFileName.isEmpty());
         QVERIFY(windows.helpViewer && windows.aboutDialog && windows.serialPortDialog);
     }
 

@@ -50,24 +50,24 @@ void deleteLaterNow() {
 class TestLineViews : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<SimBridge> sim;
-    std::unique_ptr<ModbusLink> link;
-    std::unique_ptr<QMdiArea> area;
-    std::unique_ptr<QWidget> owner; // the main window's place: parent of the trends
-    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<SimBridge> m_sim;
+    std::unique_ptr<ModbusLink> m_link;
+    std::unique_ptr<QMdiArea> m_area;
+    std::unique_ptr<QWidget> m_owner; // the main window's place: parent of the trends
+    std::unique_ptr<ScriptedPrompts> m_prompts;
 
     // A window connected to the simulated controller at address, loading its
     // block; its own timer is stopped so the test drives the polls.
     ControllerWindow* connectedWindow(uint8_t address) {
-        sim->add(address);
-        sim->setConfig(address, flowConfig());
+        m_sim->add(address);
+        m_sim->setConfig(address, flowConfig());
         {
-            auto guard = sim->lock();
-            sim->line.controller(address)->setNoise(0);
-            sim->line.controller(address)->setRunning(true);
+            auto guard = m_sim->lock();
+            m_sim->line.controller(address)->setNoise(0);
+            m_sim->line.controller(address)->setRunning(true);
         }
-        auto* w = new ControllerWindow(*link);
-        area->addSubWindow(w);
+        auto* w = new ControllerWindow(*m_link);
+        m_area->addSubWindow(w);
         w->session().setAddress(address);
         w->session().setConfig(flowConfig());
         w->refreshDisplay();
@@ -80,41 +80,41 @@ class TestLineViews : public QObject {
 
 private slots:
     void init() {
-        sim = std::make_unique<SimBridge>();
-        QVERIFY(sim->isValid());
-        link = std::make_unique<ModbusLink>();
-        link->setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
-        link->setPortName(sim->portPath());
-        link->open();
-        area = std::make_unique<QMdiArea>();
-        area->show();
-        owner = std::make_unique<QWidget>();
-        prompts = std::make_unique<ScriptedPrompts>();
+        m_sim = std::make_unique<SimBridge>();
+        QVERIFY(m_sim->isValid());
+        m_link = std::make_unique<ModbusLink>();
+        m_link->setBaudIndex(BaudRates::indexFromText(QStringLiteral("19200")));
+        m_link->setPortName(m_sim->portPath());
+        m_link->open();
+        m_area = std::make_unique<QMdiArea>();
+        m_area->show();
+        m_owner = std::make_unique<QWidget>();
+        m_prompts = std::make_unique<ScriptedPrompts>();
     }
     void cleanup() {
-        owner.reset();
-        area.reset();
-        link.reset();
-        sim.reset();
-        prompts.reset();
+        m_owner.reset();
+        m_area.reset();
+        m_link.reset();
+        m_sim.reset();
+        m_prompts.reset();
         QVERIFY(!FrameTrace::active());
     }
 
     void trendTakesThePollsWithGapsAndTheWindowsUnit() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
-        QCOMPARE(TrendWindow::showFor(&w->session(), owner.get()), trend); // one per window
-        const size_t before = sim->requestCount();
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
+        QCOMPARE(TrendWindow::showFor(&w->session(), m_owner.get()), trend); // one per window
+        const size_t before = m_sim->requestCount();
 
         w->session().poll();
-        const int16_t firstReading = w->session().readings().MeasuredValue;
+        const int16_t firstReading = w->session().readings().measuredValue;
         w->session().poll();
         QVERIFY(w->session().readingsValid());
         // The readings read fails: a gap, not a line across it.
-        sim->deafTo(1, 4);
+        m_sim->deafTo(1, 4);
         w->session().poll();
         QVERIFY(!w->session().readingsValid());
-        QCOMPARE(sim->requestCount() - before, size_t(9)); // no transaction of its own
+        QCOMPARE(m_sim->requestCount() - before, size_t(9)); // no transaction of its own
 
         const TrendSeries& s = trend->series();
         QCOMPARE(s.size(), 3);
@@ -143,7 +143,7 @@ private slots:
 
     void theSetpointIsTheOneTheControllerWasGiven() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
         // Moved with the arrows but not sent: the controller still has 500.
         SessionProbe::config(w->session()).setSetpoint(800);
         w->refreshDisplay();
@@ -163,7 +163,7 @@ private slots:
         ScriptedFileChooser chooser;
         QTemporaryDir dir;
         ControllerWindow* w = connectedWindow(1);
-        QPointer<TrendWindow> trend = TrendWindow::showFor(&w->session(), owner.get());
+        QPointer<TrendWindow> trend = TrendWindow::showFor(&w->session(), m_owner.get());
         w->session().poll();
         w->closeWithoutQuestion();
         deleteLaterNow();
@@ -184,7 +184,7 @@ private slots:
 
     void disconnectEndsTheLinesAndZoomPanFollow() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
         w->session().poll();
         w->session().poll();
         w->panel->connectBox->click(); // disconnect
@@ -207,7 +207,7 @@ private slots:
 
     void pauseFreezesTheChartWhileRecordingGoesOn() {
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
         w->session().poll();
         QTRY_COMPARE(trend->shownToMs(), trend->series().timeAt(0));
         auto* pause = trend->findChild<QToolButton*>(QStringLiteral("PauseButton"));
@@ -235,7 +235,7 @@ private slots:
         ScriptedFileChooser chooser;
         QTemporaryDir dir;
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
         w->session().poll();
         chooser.saveAnswers << dir.filePath(QStringLiteral("chart.png"));
         trend->savePng();
@@ -247,21 +247,21 @@ private slots:
     }
 
     void monitorObservesOnlyWhileShown() {
-        sim->add(1);
-        sim->add(2);
+        m_sim->add(1);
+        m_sim->add(2);
         {
-            auto guard = sim->lock();
+            auto guard = m_sim->lock();
             ControllerFault silent;
             silent.silent = true;
-            sim->line.setFault(2, silent);
+            m_sim->line.setFault(2, silent);
         }
         LineMonitorWindow monitor;
         QVERIFY(!FrameTrace::active());
         monitor.show();
         QVERIFY(FrameTrace::active());
         bool running = false;
-        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
-        QCOMPARE(readTotalizerState(*link, 2, running), RequestOutcome::NoReply);
+        QCOMPARE(sendRunStop(*m_link, 1, true), RequestOutcome::Done);
+        QCOMPARE(readTotalizerState(*m_link, 2, running), RequestOutcome::NoReply);
         QTRY_COMPARE(monitor.frames()->rowCount(), 4);
 
         // Failures in red, in the list and in the counters.
@@ -300,7 +300,7 @@ private slots:
 
         monitor.hide();
         QVERIFY(!FrameTrace::active());
-        QCOMPARE(sendRunStop(*link, 1, true), RequestOutcome::Done);
+        QCOMPARE(sendRunStop(*m_link, 1, true), RequestOutcome::Done);
         monitor.frames()->publish();
         QCOMPARE(monitor.frames()->log().counters().at(1).transactions, 1);
     }
@@ -334,7 +334,7 @@ private slots:
         LineMonitorWindow monitor;
         monitor.show();
         ControllerWindow* w = connectedWindow(1);
-        TrendWindow* trend = TrendWindow::showFor(&w->session(), owner.get());
+        TrendWindow* trend = TrendWindow::showFor(&w->session(), m_owner.get());
         w->session().poll();
         QTRY_VERIFY(monitor.frames()->rowCount() > 0);
 
@@ -351,9 +351,9 @@ private slots:
         deliverQueuedErrorBoxes();
 
         QCOMPARE(chooser.asked.size(), 1);
-        QCOMPARE(prompts->shown.size(), 1);
-        QCOMPARE(prompts->shown[0].kind, QStringLiteral("error"));
-        QCOMPARE(prompts->shown[0].text,
+        QCOMPARE(m_prompts->shown.size(), 1);
+        QCOMPARE(m_prompts->shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(m_prompts->shown[0].text,
                  "Unable to write to " + name + ": " + noSpaceReason() + ".");
         QCOMPARE(readFileBytes(name), old);
         QCOMPARE(full.files(), QStringList{file});
